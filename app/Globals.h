@@ -10,7 +10,7 @@ class CBBDlg;
 // Value of the window property that marks the running instance's main window.
 inline constexpr long PROP_INSTANCE_MARK = 2011;
 
-extern std::string g_strUserId;      // catalogue user; always empty
+extern std::string g_strUserId;       // catalogue user; always empty
 extern std::string g_strSkinTexture;  // saved texture, applied by the main window
 extern std::string g_strDownloadUrl;  // address the download worker opens
 extern std::string g_strTitlePath;    // title file the next "100%" plays

@@ -118,15 +118,24 @@ bool CBBDlg::OnInitDialog() {
         int id;
         const char* element;
     } bindings[] = {
-        {IDC_BTN_CLOSE, "button.system.close"}, {IDC_BTN_MAXIMIZE, "button.system.max"},
-        {IDC_BTN_MINIMIZE, "button.system.min"}, {IDC_BTN_MENU, "button.system.menu"},
-        {IDC_BTN_FEEDBACK, "button.system.feed"}, {IDC_BTN_SKIN, "item.btn.skin"},
-        {IDC_BTN_NAVTEXT, "item.bb.btn.NavText"}, {IDC_TAB_LATEST, "radio.tab"},
-        {IDC_TAB_FAVOURITES, "radio.tab"},        {IDC_TAB_HISTORY, "radio.tab"},
-        {IDC_RADIO_HOME, "tool.bb"},              {IDC_RADIO_SONGS, "tool.eg"},
-        {IDC_RADIO_STORIES, "tool.gs"},           {IDC_RADIO_KNOWLEDGE, "tool.zs"},
-        {IDC_RADIO_GAMES, "tool.yx"},             {IDC_RADIO_CARTOONS, "tool.dh"},
-        {IDC_RADIO_CLUB, "tool.mm"},              {IDC_LINK_TEXT, "item.text.link"},
+        {IDC_BTN_CLOSE, "button.system.close"},
+        {IDC_BTN_MAXIMIZE, "button.system.max"},
+        {IDC_BTN_MINIMIZE, "button.system.min"},
+        {IDC_BTN_MENU, "button.system.menu"},
+        {IDC_BTN_FEEDBACK, "button.system.feed"},
+        {IDC_BTN_SKIN, "item.btn.skin"},
+        {IDC_BTN_NAVTEXT, "item.bb.btn.NavText"},
+        {IDC_TAB_LATEST, "radio.tab"},
+        {IDC_TAB_FAVOURITES, "radio.tab"},
+        {IDC_TAB_HISTORY, "radio.tab"},
+        {IDC_RADIO_HOME, "tool.bb"},
+        {IDC_RADIO_SONGS, "tool.eg"},
+        {IDC_RADIO_STORIES, "tool.gs"},
+        {IDC_RADIO_KNOWLEDGE, "tool.zs"},
+        {IDC_RADIO_GAMES, "tool.yx"},
+        {IDC_RADIO_CARTOONS, "tool.dh"},
+        {IDC_RADIO_CLUB, "tool.mm"},
+        {IDC_LINK_TEXT, "item.text.link"},
     };
     for (const auto& binding : bindings) {
         SkinDLL_SubclassWindow(GetDlgItem(binding.id), binding.element);
@@ -185,7 +194,9 @@ void CBBDlg::resizeEvent(QResizeEvent* event) {
 bool CBBDlg::OnCommand(int id, int code) {
     switch (id) {
     case ID_MENU_SETTINGS: OnSettings(); break;
-    case ID_MENU_HOMEPAGE: platform::ShellOpen(platform::Config::Instance().WebServer() + "/"); break;
+    case ID_MENU_HOMEPAGE:
+        platform::ShellOpen(platform::Config::Instance().WebServer() + "/");
+        break;
     case ID_MENU_ABOUT: {
         CAboutDlg about;
         about.DoModal();

@@ -81,9 +81,9 @@ void CBBDlg::OnMinimize() {
 }
 
 void CBBDlg::OnClose() {
-    const int answer =
-        platform::MessageBox(this, kCloseQuestion, kTitleLalora,
-                             platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
+    const int answer = platform::MessageBox(
+        this, kCloseQuestion, kTitleLalora,
+        platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
     if (answer == platform::IDYES)
         ExitProgram();
 }

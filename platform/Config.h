@@ -19,11 +19,13 @@ public:
     // Values from the given profile file (missing keys keep their defaults).
     explicit Config(std::string_view profilePath);
 
-    const std::string& WebSite() const { return m_webSite; }          // serves "/ada.html"
-    const std::string& WebServer() const { return m_webServer; }      // the program's pages
+    const std::string& WebSite() const { return m_webSite; }      // serves "/ada.html"
+    const std::string& WebServer() const { return m_webServer; }  // the program's pages
     const std::string& DownloadServer() const { return m_downloadServer; }
     const std::string& MakerAddress() const { return m_makerAddress; }  // shown in data-fault texts
-    const std::string& DataFolder() const { return m_dataFolder; }    // catalogue folder, '/'-terminated
+    const std::string& DataFolder() const {
+        return m_dataFolder;
+    }  // catalogue folder, '/'-terminated
 
 private:
     std::string m_webSite;

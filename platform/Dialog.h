@@ -45,7 +45,9 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     template <class T>
-    T* GetDlgItemAs(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    T* GetDlgItemAs(int id) const {
+        return qobject_cast<T*>(GetDlgItem(id));
+    }
     void SetDlgItemText(int id, std::string_view text);
     std::string GetDlgItemText(int id) const;
     void CheckDlgButton(int id, bool checked);
@@ -85,7 +87,9 @@ protected:
     }
 
 private:
-    void Dispatch(int id, int code) { RunHandler([&] { OnCommand(id, code); }); }
+    void Dispatch(int id, int code) {
+        RunHandler([&] { OnCommand(id, code); });
+    }
     bool CreateWindowAndChildren(QWidget* parent);
     QWidget* CreateControl(const ControlTemplate& control, QButtonGroup*& radioGroup);
 

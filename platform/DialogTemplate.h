@@ -24,11 +24,11 @@ enum class ControlClass {
 enum ControlFlags : unsigned {
     CF_HIDDEN = 0x1,
     CF_DISABLED = 0x2,
-    CF_GROUP = 0x4,   // starts a radio group
-    CF_NOTIFY = 0x8,  // a static that reports clicks
-    CF_RIGHT = 0x10,       // a static's text right-aligned
-    CF_BLACKRECT = 0x20,   // a static that is a black rectangle
-    CF_BORDER = 0x40,      // a static with a thin border
+    CF_GROUP = 0x4,       // starts a radio group
+    CF_NOTIFY = 0x8,      // a static that reports clicks
+    CF_RIGHT = 0x10,      // a static's text right-aligned
+    CF_BLACKRECT = 0x20,  // a static that is a black rectangle
+    CF_BORDER = 0x40,     // a static with a thin border
 };
 
 struct ControlTemplate {
@@ -40,11 +40,11 @@ struct ControlTemplate {
 };
 
 enum DialogStyles : unsigned {
-    DS_POPUP = 0x1,      // no caption bar
-    DS_CAPTION = 0x2,    // a normal title bar with the caption text
-    DS_CHILD = 0x4,      // a child window of its parent
-    DS_VISIBLE = 0x8,    // shown as soon as it is created
-    DS_APPWINDOW = 0x10, // has its own taskbar entry
+    DS_POPUP = 0x1,       // no caption bar
+    DS_CAPTION = 0x2,     // a normal title bar with the caption text
+    DS_CHILD = 0x4,       // a child window of its parent
+    DS_VISIBLE = 0x8,     // shown as soon as it is created
+    DS_APPWINDOW = 0x10,  // has its own taskbar entry
 };
 
 struct DialogTemplate {

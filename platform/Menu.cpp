@@ -46,7 +46,8 @@ bool CMenu::SetDefaultItem(int position) {
 }
 
 int CMenu::TrackPopupMenu(QPoint screenPoint, CDialog* owner) const {
-    const int command = Hook() ? Hook()(MenuCall{*this, screenPoint, owner}) : Run(*this, screenPoint);
+    const int command =
+        Hook() ? Hook()(MenuCall{*this, screenPoint, owner}) : Run(*this, screenPoint);
     if (command != 0 && owner)
         owner->SendCommand(command);
     return command;

@@ -37,7 +37,8 @@ bool Add(const NotifyIconData& data) {
     if (data.uFlags & NIF_ICON)
         icon->setIcon(data.hIcon);
     if (data.uFlags & NIF_TIP)
-        icon->setToolTip(GbkToQString(std::string_view(data.szTip, strnlen(data.szTip, sizeof data.szTip))));
+        icon->setToolTip(
+            GbkToQString(std::string_view(data.szTip, strnlen(data.szTip, sizeof data.szTip))));
     if (data.uFlags & NIF_MESSAGE) {
         auto* sink = dynamic_cast<NotifyIconSink*>(data.hWnd);
         const unsigned message = data.uCallbackMessage, id = data.uID;

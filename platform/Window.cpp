@@ -25,8 +25,7 @@ QByteArray PropertyName(std::string_view name) {
 }
 
 bool IsOpenableScheme(std::string_view url) {
-    const QString scheme = QUrl(GbkToQString(url)).scheme()
-                               .toLower();
+    const QString scheme = QUrl(GbkToQString(url)).scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
            scheme == QLatin1String("mailto");
 }

@@ -16,7 +16,7 @@ int IgnoreXErrors(Display*, XErrorEvent*) {
 
 // Our own connection to the display Qt uses; it stays open for the process.
 Display* X11Display() {
-    static Display* display = [] () -> Display* {
+    static Display* display = []() -> Display* {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return nullptr;
         Display* d = XOpenDisplay(nullptr);

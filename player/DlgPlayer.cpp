@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
-
 namespace {
 
 // Seek-bar style as the panel creates it: child, visible, reports clicks.
@@ -291,16 +290,13 @@ bool CDlgPlayer::IsInsidePanel(QObject* object) const {
 bool CDlgPlayer::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-        return IsInsidePanel(watched);
+    case QEvent::ShortcutOverride: return IsInsidePanel(watched);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
                IsInsidePanel(watched);
-    case QEvent::ContextMenu:
-        return IsInsidePanel(watched);
-    default:
-        return false;
+    case QEvent::ContextMenu: return IsInsidePanel(watched);
+    default: return false;
     }
 }
 

@@ -80,9 +80,9 @@ void ConfigureWebEngineProcess() {
     if (geteuid() == 0)
         add("--no-sandbox");
     const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
-    const bool headless = platformName == "offscreen" || platformName == "minimal" ||
-                          (qEnvironmentVariableIsEmpty("DISPLAY") &&
-                           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    const bool headless =
+        platformName == "offscreen" || platformName == "minimal" ||
+        (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     if (headless)
         add("--disable-gpu");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
@@ -182,8 +182,8 @@ bool CShockwaveFlash::PrepareBridge(const std::string& gbkPath) {
     const std::optional<swf::SwfInfo> info = swf::ReadInfoFromFile(titlePath.string());
     if (!info)
         return false;
-    const QString titleUrl =
-        QUrl::fromLocalFile(QString::fromStdString(titlePath.string())).toString(QUrl::FullyEncoded);
+    const QString titleUrl = QUrl::fromLocalFile(QString::fromStdString(titlePath.string()))
+                                 .toString(QUrl::FullyEncoded);
     const swf::Bytes bridge = swf::WriteBridge(*info, titleUrl.toStdString());
 
     // A new name for every movie, so that no cached bridge answers for it.

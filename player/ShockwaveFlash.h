@@ -49,7 +49,7 @@ public:
     // Never raise.
     int GetTotalFrames() const;
     int CurrentFrame() const;  // 0-based; the last value the movie gave
-    void Play();  // resumes the timeline and everything Stop froze
+    void Play();               // resumes the timeline and everything Stop froze
     // Replaces the movie (base layer 0 only); an unreadable file leaves none,
     // with the frame count unknown.
     void LoadMovie(int layer, const std::string& gbkPath);
@@ -57,8 +57,8 @@ public:
     // Raise FlashError without a control, when the movie reports a failure,
     // or when it does not answer in time.
     void SetFrameNum(int frame);  // 0-based; goes there and halts
-    void Stop();    // halts on the current frame: picture, nested clips and sound
-    void Rewind();  // to frame 0, halted there
+    void Stop();                  // halts on the current frame: picture, nested clips and sound
+    void Rewind();                // to frame 0, halted there
 
 signals:
     // A double click on the movie (the page's own windows keep the mouse events).

@@ -20,15 +20,21 @@ constexpr COLORREF kMarkerChannelRight = RGB(0, 0, 4);
 constexpr COLORREF kGripColor = RGB(91, 91, 91);
 constexpr COLORREF kFrameColor = RGB(76, 85, 118);
 
-COLORREF ToColorRef(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
-QRgb ToQRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF ToColorRef(QRgb rgb) {
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+QRgb ToQRgb(COLORREF c) {
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 // Truncation toward zero, saturated so that absurd positions cannot overflow.
 int TruncateToInt(double v) {
     return static_cast<int>(std::clamp(v, double(INT_MIN), double(INT_MAX)));
 }
 
-QPoint EventPoint(const QMouseEvent* event) { return event->position().toPoint(); }
+QPoint EventPoint(const QMouseEvent* event) {
+    return event->position().toPoint();
+}
 
 }  // namespace
 
@@ -119,8 +125,8 @@ void CXScrollBar::ThumbFromPos() {
     if (m_span == 0)
         m_thumbX = 0;
     else
-        m_thumbX = TruncateToInt(
-            m_pos * (static_cast<double>(TrackWidth() - m_thumbCx) / m_span) + 0.5);
+        m_thumbX =
+            TruncateToInt(m_pos * (static_cast<double>(TrackWidth() - m_thumbCx) / m_span) + 0.5);
     ClampThumb();
     DrawBar();
 }
@@ -185,8 +191,7 @@ void CXScrollBar::Render() {
 }
 
 // Stretches the column over [from, to), between the frame lines.
-void CXScrollBar::RenderChannel(QImage& surface, const QImage& column, int from,
-                                int to) const {
+void CXScrollBar::RenderChannel(QImage& surface, const QImage& column, int from, int to) const {
     if (surface.isNull() || to <= from)
         return;
     QPainter painter(&surface);

@@ -41,12 +41,30 @@ void CHslColor::SetHLS(float h, float l, float s) {
     rgbValid = false;
 }
 
-float CHslColor::GetHue() { UpdateHSL(); return hue; }
-float CHslColor::GetSaturation() { UpdateHSL(); return saturation; }
-float CHslColor::GetLightness() { UpdateHSL(); return lightness; }
-int CHslColor::GetRed() { UpdateRGB(); return red; }
-int CHslColor::GetGreen() { UpdateRGB(); return green; }
-int CHslColor::GetBlue() { UpdateRGB(); return blue; }
+float CHslColor::GetHue() {
+    UpdateHSL();
+    return hue;
+}
+float CHslColor::GetSaturation() {
+    UpdateHSL();
+    return saturation;
+}
+float CHslColor::GetLightness() {
+    UpdateHSL();
+    return lightness;
+}
+int CHslColor::GetRed() {
+    UpdateRGB();
+    return red;
+}
+int CHslColor::GetGreen() {
+    UpdateRGB();
+    return green;
+}
+int CHslColor::GetBlue() {
+    UpdateRGB();
+    return blue;
+}
 
 void CHslColor::UpdateHSL() {
     if (hslValid)

@@ -132,10 +132,10 @@ std::string SkinsOfUser(std::string_view user) {
 
 std::string UpdateSkin(int hue, int saturation, int brightness, std::string_view texture,
                        std::string_view theme, std::string_view user) {
-    return "UPDATE T_Sys_Skins SET f_H=" + std::to_string(hue) + ", f_S=" +
-           std::to_string(saturation) + ", f_B=" + std::to_string(brightness) + ", f_texture='" +
-           QuoteEscaped(texture) + "', f_Theme='" + QuoteEscaped(theme) + "' WHERE f_UserID='" +
-           QuoteEscaped(user) + "'";
+    return "UPDATE T_Sys_Skins SET f_H=" + std::to_string(hue) +
+           ", f_S=" + std::to_string(saturation) + ", f_B=" + std::to_string(brightness) +
+           ", f_texture='" + QuoteEscaped(texture) + "', f_Theme='" + QuoteEscaped(theme) +
+           "' WHERE f_UserID='" + QuoteEscaped(user) + "'";
 }
 
 std::string InsertSkin(int hue, int saturation, int brightness, std::string_view texture,

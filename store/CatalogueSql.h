@@ -8,13 +8,13 @@
 
 namespace sql {
 
-std::string ClassesOfType(std::string_view type);                          // T_Rezodi_Class
-std::string TitlesOfClass(int classNumber);                                // T_Rezodi_FileList
-std::string CartoonClasses();                                              // T_Rezodi_MovieClass
-std::string PagesOfCartoonClass(int classNumber);                          // T_Rezodi_MovieList
-std::string LatestTitles();                                                // 22 at random
-std::string FavouritesOfUser(std::string_view user);                       // newest first
-std::string HistoryOfUser(std::string_view user);                          // 22 newest
+std::string ClassesOfType(std::string_view type);     // T_Rezodi_Class
+std::string TitlesOfClass(int classNumber);           // T_Rezodi_FileList
+std::string CartoonClasses();                         // T_Rezodi_MovieClass
+std::string PagesOfCartoonClass(int classNumber);     // T_Rezodi_MovieList
+std::string LatestTitles();                           // 22 at random
+std::string FavouritesOfUser(std::string_view user);  // newest first
+std::string HistoryOfUser(std::string_view user);     // 22 newest
 std::string TitleByName(std::string_view name);
 std::string FavouriteOfTitle(std::string_view titleNumber);
 std::string UpdateFavourite(int count, std::string_view titleNumber);

@@ -6,7 +6,9 @@
 #include <QTreeWidget>
 
 namespace {
-std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string Text(const char* s) {
+    return s ? std::string(s) : std::string();
+}
 }  // namespace
 
 int SkinDLL_LoadSkinResourceFromFolder(const char* folder, const char* password) {

@@ -30,7 +30,7 @@ int SkinDLL_DirectUI_SetSubItemValue(QWidget* window, const char* item, const ch
 int SkinDLL_DirectUI_SetSubItemVisible(QWidget* window, const char* item, int visible, int redraw);
 int SkinDLL_DirectUI_SetEventItemSubItemVisible(QWidget* window, const char* eventItem,
                                                 const char* subItem, int visible, int redraw);
-int SkinDLL_TreeCtrl_SetDrawItemSkin(QTreeWidget* tree, QTreeWidgetItem* item,
-                                     const char* element, int redraw);
+int SkinDLL_TreeCtrl_SetDrawItemSkin(QTreeWidget* tree, QTreeWidgetItem* item, const char* element,
+                                     int redraw);
 int SkinDLL_TreeCtrl_SetDrawItemSubItemValue(QTreeWidget* tree, QTreeWidgetItem* item,
                                              const char* subItem, const char* value, int redraw);

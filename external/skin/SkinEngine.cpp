@@ -120,7 +120,8 @@ void SkinEngine::OnChanged(QWidget* window) {
         return;
     }
     m_looks.SetHsb(SkinState::Instance().Hsb());
-    for (QWidget* w : m_bound) Repaint(w);
+    for (QWidget* w : m_bound)
+        Repaint(w);
 }
 
 void SkinEngine::Repaint(QWidget* widget) {
@@ -175,18 +176,18 @@ bool SkinEngine::PanelMouse(QWidget* widget, const SkinElement& e, QEvent* event
     const std::string name = item ? item->name : std::string();
     std::string clicked;
     switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton)
-                pointer.pressed = name;
-            break;
-        case QEvent::MouseButtonRelease:
-            if (mouse->button() == Qt::LeftButton) {
-                if (!name.empty() && name == pointer.pressed)
-                    clicked = name;
-                pointer.pressed.clear();
-            }
-            break;
-        default: break;
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton)
+            pointer.pressed = name;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton) {
+            if (!name.empty() && name == pointer.pressed)
+                clicked = name;
+            pointer.pressed.clear();
+        }
+        break;
+    default: break;
     }
     if (pointer.hovered != name || event->type() != QEvent::MouseMove) {
         pointer.hovered = name;
@@ -215,18 +216,18 @@ bool SkinEngine::eventFilter(QObject* watched, QEvent* event) {
         return false;
 
     switch (event->type()) {
-        case QEvent::Paint: Paint(widget); return true;
-        case QEvent::Leave:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-            if (const SkinElement* e = ElementFor(widget); e && e->kind == "panel")
-                return PanelMouse(widget, *e, event);
-            if (event->type() == QEvent::Leave)
-                widget->update();
-            return false;
-        case QEvent::Enter: widget->update(); return false;
-        default: return false;
+    case QEvent::Paint: Paint(widget); return true;
+    case QEvent::Leave:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (const SkinElement* e = ElementFor(widget); e && e->kind == "panel")
+            return PanelMouse(widget, *e, event);
+        if (event->type() == QEvent::Leave)
+            widget->update();
+        return false;
+    case QEvent::Enter: widget->update(); return false;
+    default: return false;
     }
 }
 

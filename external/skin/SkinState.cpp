@@ -36,7 +36,8 @@ std::optional<std::string> SkinState::SubItemValue(const QWidget* window,
     return it == skin->values.end() ? std::nullopt : std::optional(it->second);
 }
 
-std::optional<bool> SkinState::SubItemVisible(const QWidget* window, const std::string& item) const {
+std::optional<bool> SkinState::SubItemVisible(const QWidget* window,
+                                              const std::string& item) const {
     const auto* skin = Find(window);
     if (!skin)
         return std::nullopt;

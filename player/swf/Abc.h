@@ -45,7 +45,7 @@ public:
     using Label = std::size_t;
 
     void Do(Op op) { m_out.U8(static_cast<std::uint8_t>(op)); }
-    void Do(Op op, std::uint32_t operand);                 // one u30 operand
+    void Do(Op op, std::uint32_t operand);  // one u30 operand
     void Do(Op op, std::uint32_t operand, std::uint32_t count);
     void PushByte(std::int8_t v);
 
@@ -72,7 +72,7 @@ public:
         AbcCode code;
         int paramCount = 0;
         int maxStack = 8;
-        int localCount = 1;           // `this` and the parameters at least
+        int localCount = 1;  // `this` and the parameters at least
     };
 
     // A public document class `name` deriving from `base` (a QName index) with
@@ -86,8 +86,8 @@ public:
 private:
     struct Trait {
         std::uint32_t name;
-        std::uint8_t kind;            // 0 slot, 1 method, 4 class
-        std::uint32_t index;          // method or class index
+        std::uint8_t kind;    // 0 slot, 1 method, 4 class
+        std::uint32_t index;  // method or class index
     };
     struct ClassInfo {
         std::uint32_t name, base, iinit, cinit;
@@ -96,7 +96,7 @@ private:
     std::uint32_t AddMethod(Body body);
 
     std::vector<std::string> m_strings;
-    std::vector<std::uint32_t> m_namespaces;       // package namespaces by name index
+    std::vector<std::uint32_t> m_namespaces;  // package namespaces by name index
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_qnames;
     std::vector<Body> m_methods;
     std::vector<ClassInfo> m_classes;

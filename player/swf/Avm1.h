@@ -39,15 +39,21 @@ public:
     void DefineFunction(const std::vector<std::string>& params, const Avm1Code& body);
 
     // Conveniences over the stack machine.
-    void GetVariable(std::string_view name) { PushString(name); Do(Action::GetVariable); }
-    void GetMember(std::string_view name) { PushString(name); Do(Action::GetMember); }
+    void GetVariable(std::string_view name) {
+        PushString(name);
+        Do(Action::GetVariable);
+    }
+    void GetMember(std::string_view name) {
+        PushString(name);
+        Do(Action::GetMember);
+    }
     // The arguments (last first), their count and the receiver must be on the
     // stack; the result is left there.
     void CallMethod(std::string_view name);
 
     Label NewLabel();
     void Bind(Label label);
-    void If(Label target);           // jumps when the popped value is true
+    void If(Label target);  // jumps when the popped value is true
 
     // The finished bytes; `withEnd` appends the ActionEndFlag a DoAction needs.
     Bytes Finish(bool withEnd) const;
@@ -56,8 +62,8 @@ private:
     void Record(std::uint8_t code, const Bytes& payload);
 
     ByteWriter m_out;
-    std::vector<std::size_t> m_labels;                        // bound offsets
-    std::vector<std::pair<std::size_t, Label>> m_fixups;      // offset field at, target
+    std::vector<std::size_t> m_labels;                    // bound offsets
+    std::vector<std::pair<std::size_t, Label>> m_fixups;  // offset field at, target
 };
 
 }  // namespace swf::detail

@@ -17,7 +17,7 @@ using detail::Action;
 using detail::Avm1Code;
 using detail::Op;
 
-constexpr int kAvm1MinVersion = 8;    // ExternalInterface
+constexpr int kAvm1MinVersion = 8;  // ExternalInterface
 constexpr int kAvm2MinVersion = 9;
 constexpr int kTitleLevel = 1;
 
@@ -27,8 +27,7 @@ constexpr int kTitleLevel = 1;
 // _level1 may be an empty stand-in.
 constexpr const char* kReadyFlag = "laloraTitleReady";
 
-void PushExternalInterface(Avm1Code& c)
-{
+void PushExternalInterface(Avm1Code& c) {
     c.GetVariable("flash");
     c.GetMember("external");
     c.GetMember("ExternalInterface");
@@ -37,8 +36,7 @@ void PushExternalInterface(Avm1Code& c)
 // A callback body that runs `act` on a loaded title, or answers `fallback`
 // (nothing when absent) before that.
 template <typename Act>
-Avm1Code TitleCallback(std::optional<int> fallback, Act act)
-{
+Avm1Code TitleCallback(std::optional<int> fallback, Act act) {
     Avm1Code c;
     const auto notReady = c.NewLabel();
     c.GetVariable("_level0");
@@ -55,16 +53,14 @@ Avm1Code TitleCallback(std::optional<int> fallback, Act act)
 }
 
 // _level1.<method>(args already pushed, last first), result dropped.
-void CallTitle(Avm1Code& c, const char* method, int argCount)
-{
+void CallTitle(Avm1Code& c, const char* method, int argCount) {
     c.PushInt(argCount);
     c.GetVariable("_level1");
     c.CallMethod(method);
     c.Do(Action::Pop);
 }
 
-Avm1Code TitleProperty(const char* property, int minus)
-{
+Avm1Code TitleProperty(const char* property, int minus) {
     return TitleCallback(-1, [=](Avm1Code& c) {
         c.GetVariable("_level1");
         c.GetMember(property);
@@ -76,8 +72,7 @@ Avm1Code TitleProperty(const char* property, int minus)
     });
 }
 
-Avm1Code TitleCall(const char* method, std::optional<int> argument)
-{
+Avm1Code TitleCall(const char* method, std::optional<int> argument) {
     return TitleCallback(std::nullopt, [=](Avm1Code& c) {
         if (argument)
             c.PushInt(*argument);
@@ -85,8 +80,7 @@ Avm1Code TitleCall(const char* method, std::optional<int> argument)
     });
 }
 
-Bytes Avm1BridgeActions(const std::string& url)
-{
+Bytes Avm1BridgeActions(const std::string& url) {
     Avm1Code c;
     // var laloraTitleReady = false; a MovieClipLoader whose onLoadInit sets it.
     c.GetVariable("_level0");
@@ -182,22 +176,19 @@ struct Names {
           movieClip(abc.QName("flash.display", "MovieClip")),
           loaderClass(abc.QName("flash.display", "Loader")),
           urlRequest(abc.QName("flash.net", "URLRequest")),
-          externalInterface(abc.QName("flash.external", "ExternalInterface"))
-    {}
+          externalInterface(abc.QName("flash.external", "ExternalInterface")) {}
     std::uint32_t loader, content, clip, movieClip, loaderClass, urlRequest, externalInterface;
 };
 
 // this.loader.content
-void PushContent(detail::AbcCode& c, const Names& n)
-{
+void PushContent(detail::AbcCode& c, const Names& n) {
     c.Do(Op::GetLocal0);
     c.Do(Op::GetProperty, n.loader);
     c.Do(Op::GetProperty, n.content);
 }
 
 // laloraTitleClip(): the loaded title as a MovieClip, or null.
-Body ClipMethod(const Names& n)
-{
+Body ClipMethod(const Names& n) {
     Body b;
     PushContent(b.code, n);
     b.code.Do(Op::GetLex, n.movieClip);
@@ -208,8 +199,7 @@ Body ClipMethod(const Names& n)
 
 // A query: -1 before the title is there, `stillValue` for a title without a
 // timeline, else the clip's property adjusted by `adjust`.
-Body QueryMethod(const Names& n, std::uint32_t property, Op adjust, std::int8_t stillValue)
-{
+Body QueryMethod(const Names& n, std::uint32_t property, Op adjust, std::int8_t stillValue) {
     Body b;
     auto& c = b.code;
     const auto none = c.NewLabel(), still = c.NewLabel();
@@ -235,8 +225,8 @@ Body QueryMethod(const Names& n, std::uint32_t property, Op adjust, std::int8_t 
 
 // A command on the clip, if there is one; `pushArgument` adds at most one argument.
 template <typename PushArgument>
-Body CommandMethod(const Names& n, std::uint32_t method, int paramCount, PushArgument pushArgument)
-{
+Body CommandMethod(const Names& n, std::uint32_t method, int paramCount,
+                   PushArgument pushArgument) {
     Body b;
     b.paramCount = paramCount;
     auto& c = b.code;
@@ -254,8 +244,7 @@ Body CommandMethod(const Names& n, std::uint32_t method, int paramCount, PushArg
     return b;
 }
 
-Bytes Avm2BridgeAbc(const std::string& url)
-{
+Bytes Avm2BridgeAbc(const std::string& url) {
     detail::AbcFile abc;
     const Names n(abc);
     const auto gotoAndStop = abc.QName("", "gotoAndStop");
@@ -263,20 +252,23 @@ Bytes Avm2BridgeAbc(const std::string& url)
 
     // The methods carry the callback names: MovieClip already owns the plain ones.
     std::vector<std::pair<std::string, Body>> methods;
-    methods.emplace_back("laloraTotalFrames", QueryMethod(n, abc.QName("", "totalFrames"), Op::Pop, 1));
-    methods.emplace_back("laloraCurrentFrame", QueryMethod(n, abc.QName("", "currentFrame"), Op::Decrement, 0));
-    methods.emplace_back("laloraGotoFrame", CommandMethod(n, gotoAndStop, 1, [](detail::AbcCode& c) {
-        c.Do(Op::GetLocal1);
-        c.Do(Op::ConvertD);
-        c.Do(Op::Increment);
-        return 1;
-    }));
+    methods.emplace_back("laloraTotalFrames",
+                         QueryMethod(n, abc.QName("", "totalFrames"), Op::Pop, 1));
+    methods.emplace_back("laloraCurrentFrame",
+                         QueryMethod(n, abc.QName("", "currentFrame"), Op::Decrement, 0));
+    methods.emplace_back("laloraGotoFrame",
+                         CommandMethod(n, gotoAndStop, 1, [](detail::AbcCode& c) {
+                             c.Do(Op::GetLocal1);
+                             c.Do(Op::ConvertD);
+                             c.Do(Op::Increment);
+                             return 1;
+                         }));
     methods.emplace_back("laloraPlay", CommandMethod(n, abc.QName("", "play"), 0, noArgument));
     methods.emplace_back("laloraStop", CommandMethod(n, abc.QName("", "stop"), 0, noArgument));
     methods.emplace_back("laloraRewind", CommandMethod(n, gotoAndStop, 0, [](detail::AbcCode& c) {
-        c.PushByte(1);
-        return 1;
-    }));
+                             c.PushByte(1);
+                             return 1;
+                         }));
 
     std::vector<std::string> callbacks;
     for (const auto& method : methods)
@@ -316,14 +308,14 @@ Bytes Avm2BridgeAbc(const std::string& url)
     c.Do(Op::CallPropVoid, abc.QName("", "call"), 1);
     c.Do(Op::ReturnVoid);
 
-    abc.AddClass("LaloraBridge", n.movieClip, std::move(ctor), {"laloraLoader"}, std::move(methods));
+    abc.AddClass("LaloraBridge", n.movieClip, std::move(ctor), {"laloraLoader"},
+                 std::move(methods));
     return abc.Finish();
 }
 
 }  // namespace
 
-Bytes WriteBridge(const SwfInfo& title, const std::string& titleUrl)
-{
+Bytes WriteBridge(const SwfInfo& title, const std::string& titleUrl) {
     const std::string url = detail::EscapeUrl(titleUrl);
     detail::TagStream tags;
     tags.Tag(detail::kFileAttributes, detail::FileAttributesBody(title.isAs3));

@@ -19,48 +19,47 @@ constexpr std::uint16_t kSquareId = 1, kToneId = 2, kDepth = 1;
 constexpr int kAs2Version = 8, kAs3Version = 10;
 
 struct Placement {
-    std::int32_t x = 0, y = 0;        // twips
+    std::int32_t x = 0, y = 0;  // twips
     std::uint32_t rgb = 0;
 };
 
-Bytes SquareShape(std::int32_t side)
-{
+Bytes SquareShape(std::int32_t side) {
     ByteWriter out;
     out.U16(kSquareId);
     out.Append(detail::Rect(0, side, 0, side));
-    out.U8(1);                        // one fill style: solid black, tinted when placed
+    out.U8(1);  // one fill style: solid black, tinted when placed
     out.U8(0x00);
     out.U8(0);
     out.U8(0);
     out.U8(0);
-    out.U8(0);                        // no line styles
+    out.U8(0);  // no line styles
 
     BitWriter bits;
-    bits.Bits(1, 4);                  // fill index bits
-    bits.Bits(0, 4);                  // line index bits
-    bits.Bits(0, 1);                  // style change record
-    bits.Bits(0b00011, 5);            // fill style 0 and move-to
+    bits.Bits(1, 4);        // fill index bits
+    bits.Bits(0, 4);        // line index bits
+    bits.Bits(0, 1);        // style change record
+    bits.Bits(0b00011, 5);  // fill style 0 and move-to
     const int moveBits = detail::SignedBitCount(0);
     bits.Bits(static_cast<std::uint32_t>(moveBits), 5);
     bits.SignedBits(0, moveBits);
     bits.SignedBits(0, moveBits);
-    bits.Bits(1, 1);                  // fill style 0 = 1
+    bits.Bits(1, 1);  // fill style 0 = 1
     const int n = detail::SignedBitCount(side);
-    const std::pair<std::int32_t, bool> edges[] = {{side, false}, {side, true}, {-side, false}, {-side, true}};
+    const std::pair<std::int32_t, bool> edges[] = {
+        {side, false}, {side, true}, {-side, false}, {-side, true}};
     for (const auto& [delta, vertical] : edges) {
-        bits.Bits(0b11, 2);           // straight edge
+        bits.Bits(0b11, 2);  // straight edge
         bits.Bits(static_cast<std::uint32_t>(n - 2), 4);
-        bits.Bits(0, 1);              // not a general line
+        bits.Bits(0, 1);  // not a general line
         bits.Bits(vertical ? 1 : 0, 1);
         bits.SignedBits(delta, n);
     }
-    bits.Bits(0, 6);                  // end of shape
+    bits.Bits(0, 6);  // end of shape
     out.Append(bits.Take());
     return out.Take();
 }
 
-Bytes Place(const Placement& p, bool first)
-{
+Bytes Place(const Placement& p, bool first) {
     ByteWriter out;
     // Matrix and colour transform, plus the character on the first frame or
     // "move" on the others.
@@ -69,7 +68,7 @@ Bytes Place(const Placement& p, bool first)
     if (first)
         out.U16(kSquareId);
     BitWriter bits;
-    bits.Bits(0, 2);                  // no scale, no rotation
+    bits.Bits(0, 2);  // no scale, no rotation
     const int t = detail::SignedBitCount({p.x, p.y});
     bits.Bits(static_cast<std::uint32_t>(t), 5);
     bits.SignedBits(p.x, t);
@@ -85,8 +84,7 @@ Bytes Place(const Placement& p, bool first)
     return out.Take();
 }
 
-std::uint32_t HueColour(double hue)
-{
+std::uint32_t HueColour(double hue) {
     const auto channel = [hue](double offset) {
         const double v = 0.5 + 0.5 * std::cos(2 * std::numbers::pi * (hue - offset));
         return static_cast<std::uint32_t>(std::lround(40 + 200 * v));
@@ -95,12 +93,11 @@ std::uint32_t HueColour(double hue)
 }
 
 // A quarter-second 440 Hz tone, 16-bit mono at 11025 Hz, as an event sound.
-Bytes Tone()
-{
+Bytes Tone() {
     constexpr int kRate = 11025, kSamples = kRate / 4;
     ByteWriter out;
     out.U16(kToneId);
-    out.U8((3 << 4) | (1 << 2) | (1 << 1));   // uncompressed little-endian, 11 kHz, 16-bit, mono
+    out.U8((3 << 4) | (1 << 2) | (1 << 1));  // uncompressed little-endian, 11 kHz, 16-bit, mono
     out.U32(kSamples);
     for (int i = 0; i < kSamples; ++i) {
         const double fade = 1.0 - static_cast<double>(i) / kSamples;
@@ -110,14 +107,12 @@ Bytes Tone()
     return out.Take();
 }
 
-Bytes StartTone()
-{
+Bytes StartTone() {
     return {static_cast<std::uint8_t>(kToneId), static_cast<std::uint8_t>(kToneId >> 8), 0};
 }
 
 // The document class an ActionScript 3 movie needs for its main timeline.
-Bytes MovieClass()
-{
+Bytes MovieClass() {
     detail::AbcFile abc;
     detail::AbcFile::Body ctor;
     ctor.code.Do(detail::Op::GetLocal0);
@@ -131,8 +126,7 @@ Bytes MovieClass()
 
 }  // namespace
 
-Bytes WriteMovie(const MovieOptions& options)
-{
+Bytes WriteMovie(const MovieOptions& options) {
     const int frames = std::clamp(options.frameCount, 1, 65535);
     const int width = std::clamp(options.stageWidth, 1, 8191);
     const int height = std::clamp(options.stageHeight, 1, 8191);

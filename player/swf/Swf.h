@@ -13,12 +13,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct SwfInfo {
     int version = 0;
-    std::uint32_t fileLength = 0;     // uncompressed length from the header
-    int stageWidth = 0;               // pixels
-    int stageHeight = 0;              // pixels
-    double frameRate = 0;             // frames per second
-    int frameCount = 0;               // as the header states it
-    bool isAs3 = false;               // FileAttributes says ActionScript 3
+    std::uint32_t fileLength = 0;            // uncompressed length from the header
+    int stageWidth = 0;                      // pixels
+    int stageHeight = 0;                     // pixels
+    double frameRate = 0;                    // frames per second
+    int frameCount = 0;                      // as the header states it
+    bool isAs3 = false;                      // FileAttributes says ActionScript 3
     std::uint32_t backgroundRgb = 0xFFFFFF;  // 0xRRGGBB from SetBackgroundColor
 };
 
@@ -40,7 +40,7 @@ struct MovieOptions {
     std::uint32_t backgroundRgb = 0xFFFFFF;
     Script script = Script::As2;
     bool withSound = false;
-    bool compressed = false;          // CWS
+    bool compressed = false;  // CWS
 };
 
 // A small real movie whose picture changes on every frame: a square of side

@@ -13,11 +13,20 @@ namespace swf::detail {
 class ByteWriter {
 public:
     void U8(std::uint32_t v) { m_bytes.push_back(static_cast<std::uint8_t>(v)); }
-    void U16(std::uint32_t v) { U8(v); U8(v >> 8); }
-    void U24(std::uint32_t v) { U16(v); U8(v >> 16); }
-    void U32(std::uint32_t v) { U16(v); U16(v >> 16); }
-    void F64(double v);               // ABC order: plain little-endian IEEE
-    void CString(std::string_view s); // bytes then NUL
+    void U16(std::uint32_t v) {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U24(std::uint32_t v) {
+        U16(v);
+        U8(v >> 16);
+    }
+    void U32(std::uint32_t v) {
+        U16(v);
+        U16(v >> 16);
+    }
+    void F64(double v);                // ABC order: plain little-endian IEEE
+    void CString(std::string_view s);  // bytes then NUL
     void Append(const Bytes& b) { m_bytes.insert(m_bytes.end(), b.begin(), b.end()); }
     void PatchU16(std::size_t at, std::uint32_t v);
     void PatchU24(std::size_t at, std::uint32_t v);
@@ -33,13 +42,15 @@ private:
 class BitWriter {
 public:
     void Bits(std::uint32_t value, int count);
-    void SignedBits(std::int32_t value, int count) { Bits(static_cast<std::uint32_t>(value), count); }
-    void Flush();                    // pad to the next byte
+    void SignedBits(std::int32_t value, int count) {
+        Bits(static_cast<std::uint32_t>(value), count);
+    }
+    void Flush();  // pad to the next byte
     Bytes Take();
 
 private:
     Bytes m_bytes;
-    int m_used = 0;                  // bits used in the last byte
+    int m_used = 0;  // bits used in the last byte
 };
 
 // Bits needed to hold `value` as a signed field (at least 1).
@@ -75,7 +86,7 @@ private:
 };
 
 struct Frame {
-    int stageWidth = 0;              // pixels
+    int stageWidth = 0;  // pixels
     int stageHeight = 0;
     double frameRate = 0;
     int frameCount = 0;

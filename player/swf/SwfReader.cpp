@@ -14,14 +14,13 @@
 namespace swf {
 namespace {
 
-constexpr std::size_t kScanLimit = 8u << 20;   // decoded bytes looked at, at most
+constexpr std::size_t kScanLimit = 8u << 20;  // decoded bytes looked at, at most
 constexpr std::size_t kChunk = 64u << 10;
-constexpr int kTagLimit = 1000;                // tags looked at before the first frame
+constexpr int kTagLimit = 1000;  // tags looked at before the first frame
 constexpr std::uint64_t kLzmaMemLimit = 256u << 20;
 constexpr std::uint16_t kTagEnd = 0, kTagShowFrame = 1, kTagBackground = 9, kTagFileAttributes = 69;
 
-std::uint32_t Le32(const std::uint8_t* p)
-{
+std::uint32_t Le32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
@@ -30,8 +29,7 @@ class Body {
 public:
     virtual ~Body() = default;
     // True when the first `n` bytes are there.
-    bool Ensure(std::size_t n)
-    {
+    bool Ensure(std::size_t n) {
         while (m_data.size() < n && !m_finished && m_data.size() < kScanLimit)
             Grow();
         return m_data.size() >= n;
@@ -39,15 +37,14 @@ public:
     const std::uint8_t* At(std::size_t offset) const { return m_data.data() + offset; }
 
 protected:
-    virtual void Grow() = 0;     // appends bytes or sets m_finished
+    virtual void Grow() = 0;  // appends bytes or sets m_finished
     Bytes m_data;
     bool m_finished = false;
 };
 
 class PlainBody : public Body {
 public:
-    PlainBody(const std::uint8_t* data, std::size_t size)
-    {
+    PlainBody(const std::uint8_t* data, std::size_t size) {
         m_data.assign(data, data + std::min(size, kScanLimit));
         m_finished = true;
     }
@@ -58,22 +55,19 @@ private:
 
 class ZlibBody : public Body {
 public:
-    ZlibBody(const std::uint8_t* data, std::size_t size)
-    {
+    ZlibBody(const std::uint8_t* data, std::size_t size) {
         m_stream.next_in = const_cast<Bytef*>(data);
         m_stream.avail_in = static_cast<uInt>(std::min<std::size_t>(size, UINT32_MAX));
         m_finished = inflateInit(&m_stream) != Z_OK;
         m_open = !m_finished;
     }
-    ~ZlibBody() override
-    {
+    ~ZlibBody() override {
         if (m_open)
             inflateEnd(&m_stream);
     }
 
 private:
-    void Grow() override
-    {
+    void Grow() override {
         const std::size_t before = m_data.size();
         m_data.resize(before + kChunk);
         m_stream.next_out = m_data.data() + before;
@@ -95,8 +89,7 @@ class LzmaBody : public Body {
 public:
     LzmaBody(const std::uint8_t* props, const std::uint8_t* data, std::size_t size,
              std::uint64_t expectedSize)
-        : m_data_in(data), m_size_in(size)
-    {
+        : m_data_in(data), m_size_in(size) {
         std::memcpy(m_header.data(), props, 5);
         for (int i = 0; i < 8; ++i)
             m_header[5 + i] = static_cast<std::uint8_t>(expectedSize >> (8 * i));
@@ -107,8 +100,7 @@ public:
     ~LzmaBody() override { lzma_end(&m_stream); }
 
 private:
-    void Grow() override
-    {
+    void Grow() override {
         const std::size_t before = m_data.size();
         m_data.resize(before + kChunk);
         m_stream.next_out = m_data.data() + before;
@@ -139,15 +131,13 @@ private:
 class BitReader {
 public:
     explicit BitReader(const std::uint8_t* data) : m_data(data) {}
-    std::uint32_t Bits(int count)
-    {
+    std::uint32_t Bits(int count) {
         std::uint32_t v = 0;
         for (int i = 0; i < count; ++i, ++m_pos)
             v = (v << 1) | ((m_data[m_pos / 8] >> (7 - m_pos % 8)) & 1u);
         return v;
     }
-    std::int32_t SignedBits(int count)
-    {
+    std::int32_t SignedBits(int count) {
         const std::uint32_t v = Bits(count);
         if (count == 0 || count == 32)
             return static_cast<std::int32_t>(v);
@@ -160,15 +150,13 @@ private:
     std::size_t m_pos = 0;
 };
 
-std::unique_ptr<Body> OpenBody(const std::uint8_t* data, std::size_t size, std::uint32_t fileLength)
-{
+std::unique_ptr<Body> OpenBody(const std::uint8_t* data, std::size_t size,
+                               std::uint32_t fileLength) {
     const std::uint8_t* rest = data + 8;
     const std::size_t restSize = size - 8;
     switch (data[0]) {
-    case 'F':
-        return std::make_unique<PlainBody>(rest, restSize);
-    case 'C':
-        return std::make_unique<ZlibBody>(rest, restSize);
+    case 'F': return std::make_unique<PlainBody>(rest, restSize);
+    case 'C': return std::make_unique<ZlibBody>(rest, restSize);
     default:
         // "ZWS", version, length, compressed length (4), properties (5), data.
         if (size < 17)
@@ -178,11 +166,12 @@ std::unique_ptr<Body> OpenBody(const std::uint8_t* data, std::size_t size, std::
     }
 }
 
-int TwipsToPixels(std::int64_t twips) { return static_cast<int>((twips + (twips >= 0 ? 10 : -10)) / 20); }
+int TwipsToPixels(std::int64_t twips) {
+    return static_cast<int>((twips + (twips >= 0 ? 10 : -10)) / 20);
+}
 
 // FileAttributes and SetBackgroundColor stand before the first frame ends.
-void ScanTags(Body& body, std::size_t pos, SwfInfo& info)
-{
+void ScanTags(Body& body, std::size_t pos, SwfInfo& info) {
     for (int i = 0; i < kTagLimit && body.Ensure(pos + 2); ++i) {
         const std::uint32_t head = body.At(pos)[0] | (body.At(pos)[1] << 8);
         const std::uint16_t code = static_cast<std::uint16_t>(head >> 6);
@@ -211,14 +200,12 @@ void ScanTags(Body& body, std::size_t pos, SwfInfo& info)
 
 }  // namespace
 
-bool HasMovieSignature(const std::uint8_t* data, std::size_t size)
-{
+bool HasMovieSignature(const std::uint8_t* data, std::size_t size) {
     return data && size >= 3 && (data[0] == 'F' || data[0] == 'C' || data[0] == 'Z') &&
            data[1] == 'W' && data[2] == 'S';
 }
 
-std::optional<SwfInfo> ReadInfo(const Bytes& movie)
-{
+std::optional<SwfInfo> ReadInfo(const Bytes& movie) {
     if (movie.size() < 8 || !HasMovieSignature(movie.data(), movie.size()))
         return std::nullopt;
     SwfInfo info;
@@ -246,8 +233,7 @@ std::optional<SwfInfo> ReadInfo(const Bytes& movie)
     return info;
 }
 
-std::optional<SwfInfo> ReadInfoFromFile(const std::string& utf8Path)
-{
+std::optional<SwfInfo> ReadInfoFromFile(const std::string& utf8Path) {
     // The header facts sit near the front; a compressed movie may need more of
     // its data than the scan limit of decoded bytes, but never without bound.
     constexpr std::size_t kReadLimit = 16u << 20;

@@ -6,7 +6,13 @@ using namespace platform;
 
 const DialogTemplate& Dialog102() {
     static const DialogTemplate dialog{
-        102, "新宋体", 9, 230, 229, DS_CHILD | DS_VISIBLE, "",
+        102,
+        "新宋体",
+        9,
+        230,
+        229,
+        DS_CHILD | DS_VISIBLE,
+        "",
         {
             {IDC_STATUS, ControlClass::Static, "00:00:00/99:99:99", 15, 160, 200, 10, CF_RIGHT},
             {IDC_FLASH_HOST, ControlClass::Static, "", 15, 15, 200, 140, CF_BLACKRECT | CF_NOTIFY},

@@ -6,7 +6,13 @@ using namespace platform;
 
 const DialogTemplate& Dialog103() {
     static const DialogTemplate dialog{
-        103, "MS Shell Dlg", 9, 547, 350, DS_POPUP | DS_VISIBLE | DS_APPWINDOW, "",
+        103,
+        "MS Shell Dlg",
+        9,
+        547,
+        350,
+        DS_POPUP | DS_VISIBLE | DS_APPWINDOW,
+        "",
         {
             {IDC_RADIO_HOME, ControlClass::RadioButton, "宝宝屋", 4, 17, 40, 41, CF_GROUP},
             {IDC_RADIO_SONGS, ControlClass::RadioButton, "听儿歌", 43, 17, 40, 41},
@@ -29,7 +35,8 @@ const DialogTemplate& Dialog103() {
             {IDC_TAB_FAVOURITES, ControlClass::RadioButton, "宝宝爱看", 38, 61, 43, 15},
             {IDC_TAB_HISTORY, ControlClass::RadioButton, "宝宝看过", 78, 61, 43, 15},
             {IDC_TREE_HOME, ControlClass::Tree, "", 7, 83, 117, 260},
-            {IDC_BTN_NAVTEXT, ControlClass::PushButton, "Vantri", 8, 61, 60, 14, CF_HIDDEN | CF_DISABLED},
+            {IDC_BTN_NAVTEXT, ControlClass::PushButton, "Vantri", 8, 61, 60, 14,
+             CF_HIDDEN | CF_DISABLED},
             {IDC_BROWSER, ControlClass::Placeholder, "", 7, 60, 471, 283},
             {IDC_STATUS_TEXT, ControlClass::Static, "共 97882 位宝宝在乐园", 8, 339, 70, 8},
             {IDC_LINK_TEXT, ControlClass::Static, "", 129, 339, 301, 8, CF_NOTIFY},

@@ -37,7 +37,8 @@ double MillisecondsPerRun(F&& work) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRuns; ++i)
         work();
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
     return spent.count() / kRuns;
 }
 

@@ -35,7 +35,8 @@ TEST(CatalogueSource, BadLinesNameTheirLine) {
 
 TEST(CatalogueSource, TextBecomesGbkAndBackslashNIsNull) {
     const auto records = catalogue::ParseSource(
-        "\xEF\xBB\xBF" "title: 7 | 1 | \xE5\xB0\x8F\xE6\x98\x9F\xE6\x98\x9F\nskin: 1 | 2 | 3 | \\N |  | \n");
+        "\xEF\xBB\xBF"
+        "title: 7 | 1 | \xE5\xB0\x8F\xE6\x98\x9F\xE6\x98\x9F\nskin: 1 | 2 | 3 | \\N |  | \n");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].values[2].text, "小星星");
     EXPECT_EQ(records[0].values[3].integer, 0);  // clicks default
@@ -56,7 +57,8 @@ TEST(CatalogueTool, BuildWritesAKeyedFileThatDumpLists) {
     testsupport::ScratchDir dir;
     const std::string tool = LALORA_BINARY_DIR "/tools/catalogue/lalora-catalogue";
     const auto source = dir.Path() / "source.txt";
-    testsupport::WriteFile(source, "class: 11 | 1 | \xE5\x84\xBF\xE6\xAD\x8C\ntitle: 1 | 11 | Tom's Day\n");
+    testsupport::WriteFile(source,
+                           "class: 11 | 1 | \xE5\x84\xBF\xE6\xAD\x8C\ntitle: 1 | 11 | Tom's Day\n");
     const auto file = dir.Path() / "VantriBB.dat";
     EXPECT_EQ(RunCommand(tool + " build " + source.string() + " " + file.string()), "0:");
 

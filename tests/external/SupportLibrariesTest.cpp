@@ -97,10 +97,11 @@ TEST_F(QospiderAppTest, BodyOnSuccessEmptyOnEveryFailure) {
 
 TEST(Markup, WalksTheLinkList) {
     CMarkup xml;
-    ASSERT_TRUE(xml.LoadXML("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<!-- links -->\n"
-                            "<Links><File Text=\"儿歌大全\" Url=\"http://a/\"/>"
-                            "<Other Text=\"skip\"/><File Url=\"http://b/\"/>"
-                            "<File Text=\"c\"><File Text=\"nested\"/></File></Links>"));
+    ASSERT_TRUE(
+        xml.LoadXML("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<!-- links -->\n"
+                    "<Links><File Text=\"儿歌大全\" Url=\"http://a/\"/>"
+                    "<Other Text=\"skip\"/><File Url=\"http://b/\"/>"
+                    "<File Text=\"c\"><File Text=\"nested\"/></File></Links>"));
     xml.ResetMainPos();
     ASSERT_TRUE(xml.FindElem());
     std::vector<std::pair<std::string, std::string>> links;

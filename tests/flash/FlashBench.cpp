@@ -124,8 +124,8 @@ void TimePlayback(CShockwaveFlash& flash, const Movie& movie) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = double(FamilyTicks() - ticksBefore) / double(sysconf(_SC_CLK_TCK)) / seconds;
     std::printf("Playing %dx%d at %2.0f fps: %5.1f%% of a core (%d frames in %.1f s)\n",
-                movie.format.stageWidth, movie.format.stageHeight, movie.format.frameRate, cpu * 100,
-                flash.CurrentFrame() - firstFrame, seconds);
+                movie.format.stageWidth, movie.format.stageHeight, movie.format.frameRate,
+                cpu * 100, flash.CurrentFrame() - firstFrame, seconds);
 }
 
 }  // namespace
@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
     for (const char* what : {"first control ", "next control  "}) {
         CShockwaveFlash flash;
         if (!flash.CreateControl(&host, QRect(0, 0, 800, 600), 1000)) {
-            std::printf("no movie control: player files missing in %s/ruffle\n", LALORA_PROGRAM_DIR);
+            std::printf("no movie control: player files missing in %s/ruffle\n",
+                        LALORA_PROGRAM_DIR);
             return 1;
         }
         TimeLoad(flash, movie("first.swf", 24, 0x3366CC), what);

@@ -65,9 +65,7 @@ protected:
         m_host.show();
     }
 
-    bool CreateControl() {
-        return m_flash->CreateControl(&m_host, QRect(0, 0, 400, 300), 1000);
-    }
+    bool CreateControl() { return m_flash->CreateControl(&m_host, QRect(0, 0, 400, 300), 1000); }
 
     std::string WriteMovie(const std::string& gbkName, swf::MovieOptions format) {
         const swf::Bytes bytes = swf::WriteMovie(format);
@@ -188,7 +186,8 @@ TEST_P(FlashPlayback, ReportsADoubleClickOnTheMovie) {
     EXPECT_TRUE(WaitFor([&] { return doubleClicks == 1; }, 5s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, FlashPlayback, ::testing::Values(swf::Script::As2, swf::Script::As3),
+INSTANTIATE_TEST_SUITE_P(Scripts, FlashPlayback,
+                         ::testing::Values(swf::Script::As2, swf::Script::As3),
                          [](const auto& info) {
                              return info.param == swf::Script::As2 ? "As2" : "As3";
                          });
@@ -215,7 +214,8 @@ TEST_F(FlashFailures, AnUnreadableFileLeavesTheFrameCountUnknown) {
         testsupport::WriteFile(path, c.bytes);
         EXPECT_NO_THROW(m_flash->LoadMovie(0, platform::GbkPath(path)));
         EXPECT_EQ(m_flash->GetTotalFrames(), FRAME_UNKNOWN);
-        EXPECT_FALSE(WaitFor([&] { return m_flash->GetTotalFrames() != FRAME_UNKNOWN; }, kStillWindow));
+        EXPECT_FALSE(
+            WaitFor([&] { return m_flash->GetTotalFrames() != FRAME_UNKNOWN; }, kStillWindow));
         // The movie before it is gone, not playing on unseen.
         EXPECT_TRUE(PictureStaysAs(SettledPicture()));
     }

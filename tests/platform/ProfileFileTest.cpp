@@ -40,8 +40,10 @@ TEST_F(ProfileFileTest, ReadsLikeTheSystemsProfileFunctions) {
                            "Empty=\r\n"
                            "[VIEDO2]\r\n"
                            "ViedoPath=other\r\n"
-                           "Long=" + std::string(5000, 'x') + "\n"
-                           "Bad=\xFF\xFE\x81\n");
+                           "Long=" +
+                               std::string(5000, 'x') +
+                               "\n"
+                               "Bad=\xFF\xFE\x81\n");
     EXPECT_EQ(Get("VIEDO", "viedopath"), "/home/宝宝/缓存");
     EXPECT_EQ(Get("VIEDO", "Quoted"), "  kept blanks  ");
     EXPECT_EQ(Get("VIEDO", "Empty", "default"), "");

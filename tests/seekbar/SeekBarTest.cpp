@@ -81,7 +81,12 @@ protected:
 };
 
 TEST(SeekBarBitmaps, AreTwentyFourBitFilesWithTheirPixels) {
-    struct Case { int id; int width; int height; QRgb colour; };
+    struct Case {
+        int id;
+        int width;
+        int height;
+        QRgb colour;
+    };
     for (const Case c : {Case{159, 1, 7, qRgb(255, 255, 255)}, Case{162, 7, 7, qRgb(0, 0, 0)}}) {
         SCOPED_TRACE(c.id);
         QFile file(QStringLiteral(LALORA_SOURCE_DIR "/res/bitmaps/%1.bmp").arg(c.id));
@@ -104,8 +109,8 @@ TEST_F(SeekBarTest, TakesThePlaceholdersPlaceAndTheThumbSize) {
     CXScrollBar bar;
     QLabel placeholder(&m_panel);
     placeholder.setGeometry(15, 40, 200, 16);
-    ASSERT_TRUE(bar.CreateFromPlaceholder(CXScrollBar::kStyleVisible, &m_panel, &placeholder,
-                                          kBarId));
+    ASSERT_TRUE(
+        bar.CreateFromPlaceholder(CXScrollBar::kStyleVisible, &m_panel, &placeholder, kBarId));
     EXPECT_TRUE(placeholder.isHidden());
     EXPECT_EQ(bar.parentWidget(), &m_panel);
     EXPECT_EQ(bar.geometry(), QRect(15, 40, 200, 16));
@@ -130,8 +135,10 @@ TEST_F(SeekBarTest, TakesThePlaceholdersPlaceAndTheThumbSize) {
 
 TEST(SeekBarInDialog, FindsThePlaceholderByItsControlId) {
     const platform::DialogTemplate layout{
-        102, "MS Shell Dlg", 9, 230, 229, platform::DS_POPUP, "",
-        {{kPlaceholderId, platform::ControlClass::Static, "Static", 15, 175, 200, 10}}};
+        102, "MS Shell Dlg",
+        9,   230,
+        229, platform::DS_POPUP,
+        "",  {{kPlaceholderId, platform::ControlClass::Static, "Static", 15, 175, 200, 10}}};
     platform::CDialog dialog(layout);
     ASSERT_TRUE(dialog.Create());
     QWidget* placeholder = dialog.GetDlgItem(kPlaceholderId);
@@ -139,8 +146,8 @@ TEST(SeekBarInDialog, FindsThePlaceholderByItsControlId) {
     const QRect place = placeholder->geometry();
 
     CXScrollBar bar;
-    ASSERT_TRUE(bar.CreateFromPlaceholder(CXScrollBar::kStyleVisible, &dialog, kPlaceholderId,
-                                          kBarId));
+    ASSERT_TRUE(
+        bar.CreateFromPlaceholder(CXScrollBar::kStyleVisible, &dialog, kPlaceholderId, kBarId));
     EXPECT_TRUE(placeholder->isHidden());
     EXPECT_EQ(bar.geometry(), place);
     EXPECT_EQ(bar.m_rcTrack.right, place.width());
@@ -162,7 +169,12 @@ TEST_F(SeekBarTest, PositionAndThumbArithmetic) {
         {"click beside the thumb", 0, Action::Click, 150, 147, 502, {502}},
         {"click near the left end", 500, Action::Click, 2, 0, 0, {0}},
         {"click on the thumb at the left end", 0, Action::Click, 2, 0, 0, {}},
-        {"click at the far right", 0, Action::Click, kTrackWidth - 1, kTrackWidth - 7, 1000,
+        {"click at the far right",
+         0,
+         Action::Click,
+         kTrackWidth - 1,
+         kTrackWidth - 7,
+         1000,
          {1000}},
         {"click past the end", 0, Action::Click, 5000, kTrackWidth - 7, 1000, {1000}},
         {"position beyond the range", 0, Action::SetPos, 5000, kTrackWidth - 7, 5000, {}},
@@ -333,8 +345,8 @@ TEST_F(SeekBarTest, HandOverTheThumbArrowOnceTheCursorLeaves) {
     EXPECT_EQ(m_bar.cursor().shape(), Qt::PointingHandCursor);
 
     // Stays hot while the cursor rests on the thumb, through several timer periods.
-    EXPECT_FALSE(testsupport::WaitFor([this] { return !m_bar.m_bHot; },
-                                      std::chrono::milliseconds(200)));
+    EXPECT_FALSE(
+        testsupport::WaitFor([this] { return !m_bar.m_bHot; }, std::chrono::milliseconds(200)));
 
     // Off the panel altogether: the bar sees no move, only its timer notices.
     QCursor::setPos(QPoint(600, 500));

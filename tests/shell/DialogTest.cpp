@@ -19,7 +19,13 @@ using namespace platform;
 namespace {
 
 const DialogTemplate kTemplate{
-    1, "MS Shell Dlg", 9, 100, 50, DS_CAPTION, "Test",
+    1,
+    "MS Shell Dlg",
+    9,
+    100,
+    50,
+    DS_CAPTION,
+    "Test",
     {
         {11, ControlClass::RadioButton, "a", 0, 0, 20, 10, CF_GROUP},
         {12, ControlClass::RadioButton, "b", 20, 0, 20, 10},
@@ -92,7 +98,8 @@ TEST(Dialog, EditChangesAndStaticClicksArriveAsCommands) {
 }
 
 TEST(Dialog, EnterAndEscEndTheModalRunWithTheirCommands) {
-    for (const auto& [key, result] : {std::pair{Qt::Key_Return, IDC_OK}, {Qt::Key_Escape, IDC_CANCEL}}) {
+    for (const auto& [key, result] :
+         {std::pair{Qt::Key_Return, IDC_OK}, {Qt::Key_Escape, IDC_CANCEL}}) {
         RecordingDialog dialog;
         QTimer::singleShot(0, &dialog, [&dialog, key = key] { SendKey(&dialog, key); });
         EXPECT_EQ(dialog.DoModal(), result);
@@ -122,9 +129,11 @@ TEST(Dialog, TheQuitMessageEndsEveryModalRun) {
 TEST(ShellOpen, HandsOnlyWebAndMailAddressesToTheOpener) {
     std::vector<std::string> opened;
     SetShellOpenHook([&](const std::string& url) { opened.push_back(url); });
-    for (const char* url : {"http://a.test/", "HTTPS://b.test/x", "mailto:c@d.test", "file:///etc/passwd",
-                            "javascript:alert(1)", "", "/relative", "ftp://e.test/"})
+    for (const char* url :
+         {"http://a.test/", "HTTPS://b.test/x", "mailto:c@d.test", "file:///etc/passwd",
+          "javascript:alert(1)", "", "/relative", "ftp://e.test/"})
         ShellOpen(url);
     SetShellOpenHook({});
-    EXPECT_EQ(opened, (std::vector<std::string>{"http://a.test/", "HTTPS://b.test/x", "mailto:c@d.test"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"http://a.test/", "HTTPS://b.test/x", "mailto:c@d.test"}));
 }

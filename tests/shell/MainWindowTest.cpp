@@ -76,11 +76,13 @@ TEST_F(MainWindowTest, ConstructorReadsTheCacheFolderAndCreatesIt) {
     EXPECT_EQ(dialog->m_strCachePath, cache.ProgramPath() + "videos");
     EXPECT_TRUE(std::filesystem::is_directory(cache.Path() / "videos"));
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(dialog->m_strShowAdUrl, platform::Config::Instance().WebServer() + "/bbad.asp?from=showad");
+    EXPECT_EQ(dialog->m_strShowAdUrl,
+              platform::Config::Instance().WebServer() + "/bbad.asp?from=showad");
 }
 
 TEST_F(MainWindowTest, MissingCacheFolderValueShowsCode1001AndGoesOn) {
-    testsupport::WriteFile(platform::FsPath(platform::ExecutableFolder() + "Vantri.ini"), "[VIEDO]\r\n");
+    testsupport::WriteFile(platform::FsPath(platform::ExecutableFolder() + "Vantri.ini"),
+                           "[VIEDO]\r\n");
     auto dialog = std::make_unique<CBBDlg>();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, Code1001Text());
@@ -100,7 +102,8 @@ TEST_F(MainWindowTest, InitDialogBindsSkinsMarksTheWindowAndStartsTimers) {
     EXPECT_EQ(ElementOf(dialog->GetDlgItem(IDC_TAB_HISTORY)), "radio.tab");
     EXPECT_EQ(ElementOf(dialog->GetDlgItem(IDC_LINK_TEXT)), "item.text.link");
     EXPECT_EQ(ElementOf(dialog->m_treeCatalogue), "tree.videolist");
-    EXPECT_EQ(SkinState::Instance().SubItemValue(dialog.get(), "item.text").value_or(""), " Lalora");
+    EXPECT_EQ(SkinState::Instance().SubItemValue(dialog.get(), "item.text").value_or(""),
+              " Lalora");
     EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_RADIO_HOME));
     EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_TAB_LATEST));
     EXPECT_TRUE(dialog->m_browser->isHidden());
@@ -207,14 +210,15 @@ TEST_F(MainWindowTest, TrayNotifications) {
         long result;
         int menus;
     } cases[] = {
-        {136, platform::WM_LBUTTONUP, 1, 0},   {136, platform::WM_MOUSEMOVE, 1, 0},
-        {137, platform::WM_RBUTTONUP, 0, 0},   {137, platform::WM_LBUTTONUP, 0, 0},
-        {136, platform::WM_RBUTTONUP, 1, 1},   {137, platform::WM_LBUTTONDBLCLK, 0, 0},
+        {136, platform::WM_LBUTTONUP, 1, 0},     {136, platform::WM_MOUSEMOVE, 1, 0},
+        {137, platform::WM_RBUTTONUP, 0, 0},     {137, platform::WM_LBUTTONUP, 0, 0},
+        {136, platform::WM_RBUTTONUP, 1, 1},     {137, platform::WM_LBUTTONDBLCLK, 0, 0},
         {136, platform::WM_LBUTTONDBLCLK, 0, 0},
     };
     for (const auto& c : cases) {
         menus = 0;
-        EXPECT_EQ(dialog->OnTrayNotify(c.wParam, c.lParam), c.result) << c.wParam << " " << c.lParam;
+        EXPECT_EQ(dialog->OnTrayNotify(c.wParam, c.lParam), c.result)
+            << c.wParam << " " << c.lParam;
         EXPECT_EQ(menus, c.menus);
     }
 
@@ -222,7 +226,8 @@ TEST_F(MainWindowTest, TrayNotifications) {
     for (const bool byMenu : {false, true}) {
         platform::ShowWindow(dialog.get(), platform::SW_MINIMIZE);
         chosen = ID_TRAY_SHOW;
-        dialog->OnTrayNotify(byMenu ? 136 : 999, byMenu ? platform::WM_RBUTTONUP : platform::WM_LBUTTONDBLCLK);
+        dialog->OnTrayNotify(byMenu ? 136 : 999,
+                             byMenu ? platform::WM_RBUTTONUP : platform::WM_LBUTTONDBLCLK);
         EXPECT_FALSE(dialog->isMinimized());
         EXPECT_TRUE(dialog->isVisible());
     }
@@ -293,7 +298,9 @@ TEST_F(MainWindowTest, LinkListCases) {
         {"server error", shelltest::LinkList(3), 500, 0},
         {"empty", "", 200, 0},
         {"thousands", shelltest::LinkList(5000), 200, kMaxAdLinks},
-        {"huge attribute", "<l><File Text=\"" + huge + "\" Url=\"u\"/><File Text=\"t\" Url=\"http://ok.test/\"/></l>", 200, 1},
+        {"huge attribute",
+         "<l><File Text=\"" + huge + "\" Url=\"u\"/><File Text=\"t\" Url=\"http://ok.test/\"/></l>",
+         200, 1},
     };
     for (const auto& c : cases) {
         server->SetBody(c.body, c.status);

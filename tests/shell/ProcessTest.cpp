@@ -51,7 +51,9 @@ protected:
         process.kill();
         process.waitForFinished(5000);
         EXPECT_TRUE(testsupport::WaitFor(
-            [pid] { return Xdotool({"search", "--pid", QString::number(pid)}).isEmpty(); },
+            [pid] {
+                return Xdotool({"search", "--pid", QString::number(pid)}).isEmpty();
+            },
             std::chrono::seconds(10)));
     }
 };

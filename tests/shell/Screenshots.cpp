@@ -33,13 +33,15 @@ Shown StartAndWait(const ProgramFolder& folder) {
     shown.process = folder.Start();
     testsupport::WaitFor(
         [&] {
-            shown.window = VisibleWindows(shown.process->processId(), kMainTitle).section('\n', 0, 0);
+            shown.window =
+                VisibleWindows(shown.process->processId(), kMainTitle).section('\n', 0, 0);
             return !shown.window.isEmpty();
         },
         std::chrono::seconds(30));
     if (!shown.window.isEmpty())
         shown.milliseconds =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
     return shown;
 }
 
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
         times.push_back(shown.milliseconds);
         Stop(shown);
         testsupport::WaitFor([&] {
-            return Xdotool({"search", "--pid", QString::number(shown.process->processId())}).isEmpty();
+            return Xdotool({"search", "--pid", QString::number(shown.process->processId())})
+                .isEmpty();
         });
     }
     std::printf("process start -> main window shown (ms):");

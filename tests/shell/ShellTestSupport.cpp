@@ -50,7 +50,8 @@ int LinkListServer::Hits() const {
 }
 
 SharedFilesLock::SharedFilesLock()
-    : m_fd(::open((platform::ExecutableFolder() + "shell-test.lock").c_str(), O_CREAT | O_RDWR, 0644)) {
+    : m_fd(::open((platform::ExecutableFolder() + "shell-test.lock").c_str(), O_CREAT | O_RDWR,
+                  0644)) {
     if (m_fd >= 0)
         ::flock(m_fd, LOCK_EX);
 }

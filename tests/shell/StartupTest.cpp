@@ -82,7 +82,8 @@ TEST_F(StartupTest, LastSkinRowOfTheEmptyUserWinsAndNullTextureReadsNull) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!g_pMainDlg || !g_pMainDlg->isVisible())
             return;
-        appliedTexture = SkinState::Instance().SubItemValue(g_pMainDlg, "item.texture").value_or("");
+        appliedTexture =
+            SkinState::Instance().SubItemValue(g_pMainDlg, "item.texture").value_or("");
         appliedHsb = SkinState::Instance().Hsb();
         g_pMainDlg->SendCommand(platform::IDC_CANCEL);  // Esc
     });

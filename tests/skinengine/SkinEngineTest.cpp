@@ -37,7 +37,8 @@ protected:
 
 TEST_F(SkinEngineTest, BoundButtonIsDrawnFromItsElement) {
     QRadioButton plain(platform::GbkToQString("宝宝屋")), skinned(platform::GbkToQString("宝宝屋"));
-    for (QRadioButton* b : {&plain, &skinned}) b->resize(70, 72);
+    for (QRadioButton* b : {&plain, &skinned})
+        b->resize(70, 72);
     SkinDLL_SubclassWindow(&skinned, "tool.bb");
     EXPECT_NE(Shot(plain), Shot(skinned));
 }
@@ -57,7 +58,8 @@ TEST_F(SkinEngineTest, NormalHoverPressedAndCheckedLookDifferent) {
     const QImage checked = Shot(b);
     const QImage looks[] = {normal, hover, pressed, checked};
     for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j) EXPECT_NE(looks[i], looks[j]) << i << " " << j;
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(looks[i], looks[j]) << i << " " << j;
 }
 
 TEST_F(SkinEngineTest, ColourShiftRecoloursAndRestores) {
@@ -160,8 +162,9 @@ TEST_F(SkinEngineTest, RelativeFolderWithBackslashesIsTakenFromTheProgramFolder)
     std::filesystem::create_directories(base);
     std::filesystem::copy(std::filesystem::path(LALORA_PROGRAM_DIR) / "Themes" / "changeskin",
                           base / "changeskin", std::filesystem::copy_options::recursive);
-    EXPECT_EQ(SkinDLL_LoadSkinResourceFromFolder("skin-relative-test\\changeskin", kSkinPackagePassword),
-              1);
+    EXPECT_EQ(
+        SkinDLL_LoadSkinResourceFromFolder("skin-relative-test\\changeskin", kSkinPackagePassword),
+        1);
     std::filesystem::remove_all(base);
 }
 

@@ -73,7 +73,8 @@ TEST(SkinFallback, BrokenPackagesAreRefused) {
 TEST(SkinFallback, WidgetsAreDrawnWithPlainColours) {
     SkinDLL_SetHSB(0, 0, 0);
     QPushButton plain("OK"), skinned("OK");
-    for (QPushButton* b : {&plain, &skinned}) b->resize(70, 40);
+    for (QPushButton* b : {&plain, &skinned})
+        b->resize(70, 40);
     SkinDLL_SubclassWindow(&skinned, "tool.bb");
     const QImage drawn = skinned.grab().toImage();
     EXPECT_NE(drawn, plain.grab().toImage());

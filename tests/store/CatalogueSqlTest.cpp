@@ -50,20 +50,34 @@ TEST(CatalogueSqlText, OrdinaryValuesGiveTheTextsAsTheProgramSendsThem) {
         {sql::TitlesOfClass(11), "SELECT * FROM T_Rezodi_FileList WHERE f_ClassID=11"},
         {sql::CartoonClasses(), "SELECT * FROM T_Rezodi_MovieClass"},
         {sql::PagesOfCartoonClass(2), "SELECT * FROM T_Rezodi_MovieList WHERE f_ClassID=2"},
-        {sql::LatestTitles(), "SELECT * FROM T_Rezodi_FileList ORDER BY  RANDOM(f_Time) DESC limit 22"},
-        {sql::FavouritesOfUser(""), "SELECT * FROM V_Rezodi_Favorites WHERE f_UserID='' ORDER BY f_FavTime DESC"},
-        {sql::HistoryOfUser(""), "SELECT * FROM V_Rezodi_Played WHERE f_UserID='' ORDER BY f_PlayTime DESC limit 22"},
-        {sql::TitleByName("小星星"), "SELECT * FROM T_Rezodi_FileList WHERE f_ProgramName LIKE '小星星'"},
+        {sql::LatestTitles(),
+         "SELECT * FROM T_Rezodi_FileList ORDER BY  RANDOM(f_Time) DESC limit 22"},
+        {sql::FavouritesOfUser(""),
+         "SELECT * FROM V_Rezodi_Favorites WHERE f_UserID='' ORDER BY f_FavTime DESC"},
+        {sql::HistoryOfUser(""),
+         "SELECT * FROM V_Rezodi_Played WHERE f_UserID='' ORDER BY f_PlayTime DESC limit 22"},
+        {sql::TitleByName("小星星"),
+         "SELECT * FROM T_Rezodi_FileList WHERE f_ProgramName LIKE '小星星'"},
         {sql::FavouriteOfTitle("7"), "SELECT * FROM T_Rezodi_Favorites WHERE f_FileID=7"},
-        {sql::UpdateFavourite(2, "7"), "UPDATE T_Rezodi_Favorites SET f_Clicks=2, f_FavTime=(datetime('now', 'localtime')) WHERE f_FileID=7"},
-        {sql::InsertFavourite("7", ""), "INSERT INTO T_Rezodi_Favorites VALUES (NULL, 7, (datetime('now', 'localtime')), 0, '')"},
-        {sql::UpdateTitleClicks(3, "7"), "UPDATE T_Rezodi_FileList SET f_Clicks=3 WHERE f_FileID=7"},
+        {sql::UpdateFavourite(2, "7"),
+         "UPDATE T_Rezodi_Favorites SET f_Clicks=2, f_FavTime=(datetime('now', 'localtime')) WHERE "
+         "f_FileID=7"},
+        {sql::InsertFavourite("7", ""),
+         "INSERT INTO T_Rezodi_Favorites VALUES (NULL, 7, (datetime('now', 'localtime')), 0, '')"},
+        {sql::UpdateTitleClicks(3, "7"),
+         "UPDATE T_Rezodi_FileList SET f_Clicks=3 WHERE f_FileID=7"},
         {sql::PlayedOfTitle("7"), "SELECT * FROM T_Rezodi_Played WHERE f_FileID=7"},
-        {sql::UpdatePlayed(1, "7"), "UPDATE T_Rezodi_Played SET f_Clicks=1, f_PlayTime=(datetime('now', 'localtime')) WHERE f_FileID=7"},
-        {sql::InsertPlayed("7", ""), "INSERT INTO T_Rezodi_Played VALUES (NULL, 7, (datetime('now', 'localtime')), 0, '')"},
+        {sql::UpdatePlayed(1, "7"),
+         "UPDATE T_Rezodi_Played SET f_Clicks=1, f_PlayTime=(datetime('now', 'localtime')) WHERE "
+         "f_FileID=7"},
+        {sql::InsertPlayed("7", ""),
+         "INSERT INTO T_Rezodi_Played VALUES (NULL, 7, (datetime('now', 'localtime')), 0, '')"},
         {sql::SkinsOfUser(""), "SELECT * FROM T_Sys_Skins WHERE f_UserID LIKE ''"},
-        {sql::UpdateSkin(136, -5, 20, "skin.texture33", "", ""), "UPDATE T_Sys_Skins SET f_H=136, f_S=-5, f_B=20, f_texture='skin.texture33', f_Theme='' WHERE f_UserID=''"},
-        {sql::InsertSkin(136, -5, 20, "skin.texture33", "", ""), "INSERT INTO T_Sys_Skins VALUES (NULL, 136, -5, 20, 'skin.texture33', '', '')"},
+        {sql::UpdateSkin(136, -5, 20, "skin.texture33", "", ""),
+         "UPDATE T_Sys_Skins SET f_H=136, f_S=-5, f_B=20, f_texture='skin.texture33', f_Theme='' "
+         "WHERE f_UserID=''"},
+        {sql::InsertSkin(136, -5, 20, "skin.texture33", "", ""),
+         "INSERT INTO T_Sys_Skins VALUES (NULL, 136, -5, 20, 'skin.texture33', '', '')"},
     };
     for (const auto& [actual, expected] : texts)
         EXPECT_EQ(actual, expected);
@@ -114,8 +128,8 @@ TEST(CatalogueSqlLimits, LatestAndHistoryStopAt22) {
     std::string source = "class: 1 | 1 | 很多\n";
     for (int i = 1; i <= 40; ++i)
         source += "title: " + std::to_string(i) + " | 1 | 标题" + std::to_string(i) + "\n" +
-                  "played: " + std::to_string(i) + " | 2011-01-01 00:00:" +
-                  (i < 10 ? "0" : "") + std::to_string(i % 60) + " | 0 | \n";
+                  "played: " + std::to_string(i) + " | 2011-01-01 00:00:" + (i < 10 ? "0" : "") +
+                  std::to_string(i % 60) + " | 0 | \n";
     CatalogueFixture catalogue(source);
     auto db = OpenCatalogue(nullptr, 0);
     ASSERT_NE(db, nullptr);
@@ -131,14 +145,10 @@ TEST_F(CatalogueSqlTest, TitleByNameMatchesOnlyThatName) {
         Table rows;  // f_FileID (position 0) of the matches
     };
     const Case cases[] = {
-        {"小星星", {{"1"}}},
-        {"abc song", {{"3"}}},  // LIKE keeps ignoring ASCII case
-        {"Tom's Day", {{"5"}}},
-        {"100% 快乐", {{"6"}}},
-        {"a_b", {{"8"}}},
-        {"a%", {}},
-        {"没有这个", {}},
-        {"", {}},
+        {"小星星", {{"1"}}},    {"abc song", {{"3"}}},  // LIKE keeps ignoring ASCII case
+        {"Tom's Day", {{"5"}}}, {"100% 快乐", {{"6"}}},
+        {"a_b", {{"8"}}},       {"a%", {}},
+        {"没有这个", {}},       {"", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Rows(*db, sql::TitleByName(c.name), {0}), c.rows) << c.name;
@@ -148,7 +158,8 @@ TEST_F(CatalogueSqlTest, FavouriteUpdateOrInsertCountsFromZero) {
     auto favourite = [&](const std::string& id) {
         const bool exists = !Rows(*db, sql::FavouriteOfTitle(id), {1}).empty();
         if (exists)
-            return db->ExecuteSql(sql::UpdateFavourite(IntOf(sql::FavouriteOfTitle(id), 3) + 1, id).c_str());
+            return db->ExecuteSql(
+                sql::UpdateFavourite(IntOf(sql::FavouriteOfTitle(id), 3) + 1, id).c_str());
         return db->ExecuteSql(sql::InsertFavourite(id, "").c_str());
     };
     ASSERT_TRUE(favourite("4"));
@@ -180,16 +191,16 @@ TEST_F(CatalogueSqlTest, ThreeStartsLeaveHistoryAtTwoAndClicksRaisedByThree) {
 }
 
 TEST(CatalogueSkins, LastRowWinsAndTheUpdateReachesEveryRow) {
-    CatalogueFixture catalogue("skin: 10 | 20 | 30 | skin.texture11 |  | \n"
-                               "skin: 99 | 99 | 99 | 别人的 |  | someone\n"
-                               "skin: -40 | 5 | -6 | \\N |  | \n");
+    CatalogueFixture catalogue(
+        "skin: 10 | 20 | 30 | skin.texture11 |  | \n"
+        "skin: 99 | 99 | 99 | 别人的 |  | someone\n"
+        "skin: -40 | 5 | -6 | \\N |  | \n");
     auto db = OpenCatalogue(nullptr, 0);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(Rows(*db, sql::SkinsOfUser(""), {1, 2, 3, 4}),
               (Table{{"10", "20", "30", "skin.texture11"}, {"-40", "5", "-6", "(null)"}}));
     ASSERT_TRUE(db->ExecuteSql(sql::UpdateSkin(136, 0, 0, "Tom's", "", "").c_str()));
-    EXPECT_EQ(Rows(*db, sql::SkinsOfUser(""), {1, 4}),
-              (Table{{"136", "Tom's"}, {"136", "Tom's"}}));
+    EXPECT_EQ(Rows(*db, sql::SkinsOfUser(""), {1, 4}), (Table{{"136", "Tom's"}, {"136", "Tom's"}}));
     ASSERT_TRUE(db->ExecuteSql(sql::InsertSkin(1, 2, 3, "", "", "new").c_str()));
     EXPECT_EQ(Rows(*db, sql::SkinsOfUser("new"), {1, 2, 3}), (Table{{"1", "2", "3"}}));
 }

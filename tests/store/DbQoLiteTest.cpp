@@ -14,7 +14,8 @@ using testsupport::CatalogueFixture;
 
 namespace {
 
-std::unique_ptr<CDbQoLite> OpenFile(const std::filesystem::path& file, const char* key = kCatalogueKey) {
+std::unique_ptr<CDbQoLite> OpenFile(const std::filesystem::path& file,
+                                    const char* key = kCatalogueKey) {
     auto db = std::make_unique<CDbQoLite>();
     EXPECT_TRUE(db->Open(file.string().c_str(), key));
     return db;
@@ -35,7 +36,8 @@ protected:
 
 TEST_F(DbQoLiteTest, ExhaustedStatementStartsAgainAfterOneFalse) {
     auto db = OpenFile(catalogue.File());
-    std::unique_ptr<CSqlStatement> s(db->Prepare("SELECT f_ProgramName FROM T_Rezodi_FileList WHERE f_ClassID=11"));
+    std::unique_ptr<CSqlStatement> s(
+        db->Prepare("SELECT f_ProgramName FROM T_Rezodi_FileList WHERE f_ClassID=11"));
     std::vector<std::string> first;
     while (s->NextRow() && first.size() < 10)
         first.emplace_back(s->GetText(0));
@@ -104,7 +106,8 @@ TEST(DbQoLiteBadFiles, NothingCrashesNoRowsNoExecute) {
         testsupport::WriteFile(path, c.bytes);
         auto db = OpenFile(path);
         EXPECT_EQ(CountRows(*db, "SELECT * FROM T_Rezodi_FileList"), 0) << c.name;
-        EXPECT_FALSE(db->ExecuteSql("INSERT INTO T_Rezodi_Played VALUES (NULL, 1, 'now', 0, '')")) << c.name;
+        EXPECT_FALSE(db->ExecuteSql("INSERT INTO T_Rezodi_Played VALUES (NULL, 1, 'now', 0, '')"))
+            << c.name;
     }
     auto db = OpenFile(noView.File());
     EXPECT_EQ(CountRows(*db, "SELECT * FROM V_Rezodi_Played"), 0);

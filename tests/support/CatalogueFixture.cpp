@@ -9,7 +9,7 @@ namespace testsupport {
 
 CatalogueFixture::CatalogueFixture(const std::string& source, const std::string& key) {
     catalogue::WriteCatalogue(catalogue::ParseSource(platform::GbkToUtf8(source)), File().string(),
-                             key);
+                              key);
     const auto ini = m_folder.Path() / "Lalora.ini";
     WriteFile(ini, "[Lalora]\nDataFolder=" + m_folder.ProgramPath() + "\n");
     platform::Config::ReplaceForTesting(platform::Config(platform::GbkPath(ini)));

@@ -116,8 +116,10 @@ void DumpCatalogue(const std::string& utf8Path, const std::string& key, std::ost
         throw CatalogueError(utf8Path + " is not a catalogue, or the key is wrong");
     StmtPtr objects(raw, sqlite3_finalize);
     while (sqlite3_step(objects.get()) == SQLITE_ROW) {
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 0));
-        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 1));
+        const std::string type =
+            reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 0));
+        const std::string name =
+            reinterpret_cast<const char*>(sqlite3_column_text(objects.get(), 1));
         out << "== " << type << " " << name << "\n";
         char* sql = sqlite3_mprintf(schema::kSelectAllFormat, name.c_str());
         StmtPtr rows = PrepareStatement(db.get(), sql);

@@ -318,10 +318,10 @@ void PlayerGlyph(QPainter& p, const QString& which) {
 
 const char* LookName(Look look) {
     switch (look) {
-        case Look::Normal: return "normal";
-        case Look::Hover: return "hover";
-        case Look::Pressed: return "pressed";
-        case Look::Checked: return "checked";
+    case Look::Normal: return "normal";
+    case Look::Hover: return "hover";
+    case Look::Pressed: return "pressed";
+    case Look::Checked: return "checked";
     }
     return "normal";
 }
@@ -412,7 +412,8 @@ QImage Glyph(const QString& which) {
         const QColor dots[] = {QColor(0xFF, 0x52, 0x52), QColor(0xFF, 0xD2, 0x3F),
                                QColor(0x4C, 0xC3, 0x6B), QColor(0x3F, 0xA7, 0xFF)};
         const QPointF at[] = {QPointF(9, 13), QPointF(15, 8), QPointF(22, 10), QPointF(10, 20)};
-        for (int i = 0; i < 4; ++i) Shape(p, Ellipse(at[i], 3, 3), dots[i], 0);
+        for (int i = 0; i < 4; ++i)
+            Shape(p, Ellipse(at[i], 3, 3), dots[i], 0);
         return c.Done();
     }
     QPainterPath path;
@@ -481,22 +482,22 @@ QImage TabBack(Look look) {
     shape.lineTo(63, 30);
     QLinearGradient g(0, 2, 0, 30);
     switch (look) {
-        case Look::Normal:
-            g.setColorAt(0, QColor(0xFF, 0xE4, 0xBE));
-            g.setColorAt(1, QColor(0xFF, 0xCB, 0x8C));
-            break;
-        case Look::Hover:
-            g.setColorAt(0, QColor(0xFF, 0xF2, 0xD8));
-            g.setColorAt(1, QColor(0xFF, 0xDD, 0xA8));
-            break;
-        case Look::Pressed:
-            g.setColorAt(0, QColor(0xFF, 0xC0, 0x7A));
-            g.setColorAt(1, QColor(0xFF, 0xB0, 0x60));
-            break;
-        case Look::Checked:
-            g.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
-            g.setColorAt(1, QColor(0xFF, 0xFD, 0xF6));
-            break;
+    case Look::Normal:
+        g.setColorAt(0, QColor(0xFF, 0xE4, 0xBE));
+        g.setColorAt(1, QColor(0xFF, 0xCB, 0x8C));
+        break;
+    case Look::Hover:
+        g.setColorAt(0, QColor(0xFF, 0xF2, 0xD8));
+        g.setColorAt(1, QColor(0xFF, 0xDD, 0xA8));
+        break;
+    case Look::Pressed:
+        g.setColorAt(0, QColor(0xFF, 0xC0, 0x7A));
+        g.setColorAt(1, QColor(0xFF, 0xB0, 0x60));
+        break;
+    case Look::Checked:
+        g.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+        g.setColorAt(1, QColor(0xFF, 0xFD, 0xF6));
+        break;
     }
     p.setPen(QPen(look == Look::Checked ? QColor(0xFF, 0xB3, 0x5A) : QColor(0xF0, 0xA2, 0x50), 2));
     p.setBrush(g);
@@ -626,23 +627,23 @@ QImage SliderGroove(Groove kind) {
     QPainter& p = *c.p;
     QLinearGradient g(5, 0, 43, 0);
     switch (kind) {
-        case Groove::Hue:
-            for (int i = 0; i <= 6; ++i)
-                g.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 200, 255));
-            break;
-        case Groove::Saturation:
-            g.setColorAt(0, QColor(0xC8, 0xC8, 0xC8));
-            g.setColorAt(1, kSunny);
-            break;
-        case Groove::Brightness:
-            g.setColorAt(0, QColor(0x4A, 0x2A, 0x10));
-            g.setColorAt(0.5, kSunny);
-            g.setColorAt(1, QColor(0xFF, 0xFF, 0xF4));
-            break;
-        case Groove::Transparency:
-            g.setColorAt(0, QColor(0xFF, 0x9A, 0x3C, 255));
-            g.setColorAt(1, QColor(0xFF, 0x9A, 0x3C, 40));
-            break;
+    case Groove::Hue:
+        for (int i = 0; i <= 6; ++i)
+            g.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 200, 255));
+        break;
+    case Groove::Saturation:
+        g.setColorAt(0, QColor(0xC8, 0xC8, 0xC8));
+        g.setColorAt(1, kSunny);
+        break;
+    case Groove::Brightness:
+        g.setColorAt(0, QColor(0x4A, 0x2A, 0x10));
+        g.setColorAt(0.5, kSunny);
+        g.setColorAt(1, QColor(0xFF, 0xFF, 0xF4));
+        break;
+    case Groove::Transparency:
+        g.setColorAt(0, QColor(0xFF, 0x9A, 0x3C, 255));
+        g.setColorAt(1, QColor(0xFF, 0x9A, 0x3C, 40));
+        break;
     }
     p.setPen(QPen(QColor(0xE0, 0x8A, 0x30), 1));
     p.setBrush(g);
@@ -670,107 +671,106 @@ QImage Texture(int n) {
     // Draws a shape at every wrapped position so the tile joins seamlessly.
     auto wrapped = [&](const std::function<void(QPointF)>& draw, QPointF at) {
         for (int dx : {-64, 0, 64})
-            for (int dy : {-64, 0, 64}) draw(at + QPointF(dx, dy));
+            for (int dy : {-64, 0, 64})
+                draw(at + QPointF(dx, dy));
     };
     p.setPen(Qt::NoPen);
     switch (n) {
-        case 1:  // dots
-            fill(QColor(0xFF, 0xF4, 0xE0));
-            for (const auto& [at, colour] :
-                 {std::pair{QPointF(16, 16), QColor(0xFF, 0xB3, 0x9A)},
-                  std::pair{QPointF(48, 48), QColor(0xFF, 0xD5, 0x7A)},
-                  std::pair{QPointF(48, 16), QColor(0xFF, 0xE6, 0xC8)},
-                  std::pair{QPointF(16, 48), QColor(0xFF, 0xE6, 0xC8)}}) {
-                p.setBrush(colour);
-                p.drawEllipse(at, 7, 7);
-            }
-            break;
-        case 2:  // stripes
-            fill(QColor(0xFF, 0xF0, 0xF6));
-            p.setBrush(QColor(0xFF, 0xD3, 0xE6));
-            for (int k = -4; k < 8; ++k) {
-                QPainterPath band;
-                band.moveTo(k * 16, 0);
-                band.lineTo(k * 16 + 8, 0);
-                band.lineTo(k * 16 + 8 + 64, 64);
-                band.lineTo(k * 16 + 64, 64);
-                band.closeSubpath();
-                p.drawPath(band);
-            }
-            break;
-        case 3:  // clouds
-            fill(QColor(0xD4, 0xEF, 0xFF));
-            p.setBrush(Qt::white);
-            for (const QPointF at : {QPointF(18, 20), QPointF(46, 48)})
-                wrapped(
-                    [&](QPointF c0) {
-                        p.drawEllipse(c0, 9, 6);
-                        p.drawEllipse(c0 + QPointF(8, -3), 7, 6);
-                        p.drawEllipse(c0 + QPointF(14, 1), 6, 5);
-                    },
-                    at);
-            break;
-        case 4:  // stars
-            fill(QColor(0xEC, 0xE4, 0xFF));
-            for (const auto& [at, r] :
-                 {std::pair{QPointF(14, 16), 7.0}, std::pair{QPointF(46, 42), 8.0},
-                  std::pair{QPointF(50, 10), 4.0}, std::pair{QPointF(18, 52), 4.5}}) {
-                p.setBrush(QColor(0xFF, 0xE0, 0x66));
-                p.drawPath(Star(at, r, r * 0.45));
-            }
-            break;
-        case 5: {  // waves
-            fill(QColor(0xD8, 0xF8, 0xF4));
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(0x9F, 0xE3, 0xDA), 4, Qt::SolidLine, Qt::RoundCap));
-            for (int row : {12, 44}) {
-                QPainterPath wave;
-                for (int x = 0; x <= 64; ++x) {
-                    const QPointF pt(x, row + 5 * std::sin(x * 2 * M_PI / 32));
-                    x ? wave.lineTo(pt) : wave.moveTo(pt);
-                }
-                p.drawPath(wave);
-            }
-            break;
+    case 1:  // dots
+        fill(QColor(0xFF, 0xF4, 0xE0));
+        for (const auto& [at, colour] : {std::pair{QPointF(16, 16), QColor(0xFF, 0xB3, 0x9A)},
+                                         std::pair{QPointF(48, 48), QColor(0xFF, 0xD5, 0x7A)},
+                                         std::pair{QPointF(48, 16), QColor(0xFF, 0xE6, 0xC8)},
+                                         std::pair{QPointF(16, 48), QColor(0xFF, 0xE6, 0xC8)}}) {
+            p.setBrush(colour);
+            p.drawEllipse(at, 7, 7);
         }
-        case 6:  // checks
-            fill(QColor(0xFF, 0xFB, 0xEC));
-            p.setBrush(QColor(0xB8, 0xE8, 0xA8, 110));
-            p.drawRect(QRect(0, 0, 32, 64));
-            p.drawRect(QRect(0, 0, 64, 32));
-            break;
-        case 7:  // hearts
-            fill(QColor(0xFF, 0xEE, 0xF2));
-            for (const auto& [at, s] :
-                 {std::pair{QPointF(16, 18), 7.0}, std::pair{QPointF(48, 48), 7.0},
-                  std::pair{QPointF(48, 16), 4.0}, std::pair{QPointF(16, 48), 4.0}}) {
-                p.setBrush(QColor(0xFF, 0xB6, 0xC8));
-                p.drawPath(Heart(at, s));
+        break;
+    case 2:  // stripes
+        fill(QColor(0xFF, 0xF0, 0xF6));
+        p.setBrush(QColor(0xFF, 0xD3, 0xE6));
+        for (int k = -4; k < 8; ++k) {
+            QPainterPath band;
+            band.moveTo(k * 16, 0);
+            band.lineTo(k * 16 + 8, 0);
+            band.lineTo(k * 16 + 8 + 64, 64);
+            band.lineTo(k * 16 + 64, 64);
+            band.closeSubpath();
+            p.drawPath(band);
+        }
+        break;
+    case 3:  // clouds
+        fill(QColor(0xD4, 0xEF, 0xFF));
+        p.setBrush(Qt::white);
+        for (const QPointF at : {QPointF(18, 20), QPointF(46, 48)})
+            wrapped(
+                [&](QPointF c0) {
+                    p.drawEllipse(c0, 9, 6);
+                    p.drawEllipse(c0 + QPointF(8, -3), 7, 6);
+                    p.drawEllipse(c0 + QPointF(14, 1), 6, 5);
+                },
+                at);
+        break;
+    case 4:  // stars
+        fill(QColor(0xEC, 0xE4, 0xFF));
+        for (const auto& [at, r] :
+             {std::pair{QPointF(14, 16), 7.0}, std::pair{QPointF(46, 42), 8.0},
+              std::pair{QPointF(50, 10), 4.0}, std::pair{QPointF(18, 52), 4.5}}) {
+            p.setBrush(QColor(0xFF, 0xE0, 0x66));
+            p.drawPath(Star(at, r, r * 0.45));
+        }
+        break;
+    case 5: {  // waves
+        fill(QColor(0xD8, 0xF8, 0xF4));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x9F, 0xE3, 0xDA), 4, Qt::SolidLine, Qt::RoundCap));
+        for (int row : {12, 44}) {
+            QPainterPath wave;
+            for (int x = 0; x <= 64; ++x) {
+                const QPointF pt(x, row + 5 * std::sin(x * 2 * M_PI / 32));
+                x ? wave.lineTo(pt) : wave.moveTo(pt);
             }
-            break;
-        case 8:  // grass with little flowers
-            fill(QColor(0xE4, 0xF8, 0xD2));
-            p.setPen(QPen(QColor(0xA6, 0xDB, 0x84), 2.5, Qt::SolidLine, Qt::RoundCap));
-            for (const QPointF at :
-                 {QPointF(10, 28), QPointF(42, 60), QPointF(40, 24), QPointF(12, 58)}) {
-                p.drawLine(at, at + QPointF(-3, -9));
-                p.drawLine(at, at + QPointF(0, -11));
-                p.drawLine(at, at + QPointF(3, -9));
+            p.drawPath(wave);
+        }
+        break;
+    }
+    case 6:  // checks
+        fill(QColor(0xFF, 0xFB, 0xEC));
+        p.setBrush(QColor(0xB8, 0xE8, 0xA8, 110));
+        p.drawRect(QRect(0, 0, 32, 64));
+        p.drawRect(QRect(0, 0, 64, 32));
+        break;
+    case 7:  // hearts
+        fill(QColor(0xFF, 0xEE, 0xF2));
+        for (const auto& [at, s] :
+             {std::pair{QPointF(16, 18), 7.0}, std::pair{QPointF(48, 48), 7.0},
+              std::pair{QPointF(48, 16), 4.0}, std::pair{QPointF(16, 48), 4.0}}) {
+            p.setBrush(QColor(0xFF, 0xB6, 0xC8));
+            p.drawPath(Heart(at, s));
+        }
+        break;
+    case 8:  // grass with little flowers
+        fill(QColor(0xE4, 0xF8, 0xD2));
+        p.setPen(QPen(QColor(0xA6, 0xDB, 0x84), 2.5, Qt::SolidLine, Qt::RoundCap));
+        for (const QPointF at :
+             {QPointF(10, 28), QPointF(42, 60), QPointF(40, 24), QPointF(12, 58)}) {
+            p.drawLine(at, at + QPointF(-3, -9));
+            p.drawLine(at, at + QPointF(0, -11));
+            p.drawLine(at, at + QPointF(3, -9));
+        }
+        p.setPen(Qt::NoPen);
+        for (const auto& [at, colour] : {std::pair{QPointF(26, 12), QColor(0xFF, 0xF0, 0x7A)},
+                                         std::pair{QPointF(56, 40), QColor(0xFF, 0xC2, 0xD6)}}) {
+            p.setBrush(colour);
+            for (int i = 0; i < 5; ++i) {
+                const qreal a = i * 2 * M_PI / 5;
+                p.drawEllipse(at + QPointF(4 * std::cos(a), 4 * std::sin(a)), 3, 3);
             }
-            p.setPen(Qt::NoPen);
-            for (const auto& [at, colour] :
-                 {std::pair{QPointF(26, 12), QColor(0xFF, 0xF0, 0x7A)},
-                  std::pair{QPointF(56, 40), QColor(0xFF, 0xC2, 0xD6)}}) {
-                p.setBrush(colour);
-                for (int i = 0; i < 5; ++i) {
-                    const qreal a = i * 2 * M_PI / 5;
-                    p.drawEllipse(at + QPointF(4 * std::cos(a), 4 * std::sin(a)), 3, 3);
-                }
-                p.setBrush(QColor(0xFF, 0xA8, 0x2E));
-                p.drawEllipse(at, 2.2, 2.2);
-            }
-            break;
-        default: fill(Qt::white);
+            p.setBrush(QColor(0xFF, 0xA8, 0x2E));
+            p.drawEllipse(at, 2.2, 2.2);
+        }
+        break;
+    default: fill(Qt::white);
     }
     return c.Done();
 }

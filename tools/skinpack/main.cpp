@@ -18,7 +18,8 @@ using art::Look;
 
 QJsonArray Array(std::initializer_list<int> v) {
     QJsonArray a;
-    for (int x : v) a.append(x);
+    for (int x : v)
+        a.append(x);
     return a;
 }
 

@@ -11,8 +11,7 @@
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::cerr << "usage:\n"
                  "  lalora-swf info FILE\n"
                  "  lalora-swf movie OUT [--frames N] [--rate R] [--size WxH] [--as3] [--sound]\n"
@@ -21,10 +20,10 @@ int Usage()
     return 2;
 }
 
-bool Save(const std::string& path, const swf::Bytes& bytes)
-{
+bool Save(const std::string& path, const swf::Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         std::cerr << "cannot write " << path << "\n";
@@ -33,23 +32,22 @@ bool Save(const std::string& path, const swf::Bytes& bytes)
     return true;
 }
 
-int Info(const std::string& path)
-{
+int Info(const std::string& path) {
     const auto info = swf::ReadInfoFromFile(path);
     if (!info) {
         std::cerr << path << ": not a readable movie\n";
         return 1;
     }
-    std::printf("version %d\nlength %u\nstage %dx%d\nrate %g\nframes %d\nscript %s\nbackground %06X\n",
-                info->version, info->fileLength, info->stageWidth, info->stageHeight, info->frameRate,
-                info->frameCount, info->isAs3 ? "AS3" : "AS1/2", info->backgroundRgb);
+    std::printf(
+        "version %d\nlength %u\nstage %dx%d\nrate %g\nframes %d\nscript %s\nbackground %06X\n",
+        info->version, info->fileLength, info->stageWidth, info->stageHeight, info->frameRate,
+        info->frameCount, info->isAs3 ? "AS3" : "AS1/2", info->backgroundRgb);
     return 0;
 }
 
 // Parses the whole text as a number; false for anything else.
 template <typename T>
-bool ParseNumber(const std::string& text, T& value, int base = 10)
-{
+bool ParseNumber(const std::string& text, T& value, int base = 10) {
     if (text.empty())
         return false;
     char* end = nullptr;
@@ -60,8 +58,7 @@ bool ParseNumber(const std::string& text, T& value, int base = 10)
     return *end == '\0';
 }
 
-int Movie(const std::vector<std::string>& args)
-{
+int Movie(const std::vector<std::string>& args) {
     swf::MovieOptions options;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -76,7 +73,8 @@ int Movie(const std::vector<std::string>& args)
         } else if (a == "--frames" && hasValue) {
             ok = ParseNumber(args[++i], options.frameCount) && options.frameCount > 0;
         } else if (a == "--rate" && hasValue) {
-            ok = ParseNumber(args[++i], options.frameRate) && options.frameRate > 0 && options.frameRate < 256;
+            ok = ParseNumber(args[++i], options.frameRate) && options.frameRate > 0 &&
+                 options.frameRate < 256;
         } else if (a == "--bg" && hasValue) {
             ok = args[++i].size() == 6 && ParseNumber(args[i], options.backgroundRgb, 16);
         } else if (a == "--size" && hasValue) {
@@ -96,8 +94,7 @@ int Movie(const std::vector<std::string>& args)
     return Save(args[0], swf::WriteMovie(options)) ? 0 : 1;
 }
 
-int Bridge(const std::string& titlePath, const std::string& url, const std::string& out)
-{
+int Bridge(const std::string& titlePath, const std::string& url, const std::string& out) {
     const auto info = swf::ReadInfoFromFile(titlePath);
     if (!info) {
         std::cerr << titlePath << ": not a readable movie\n";
@@ -108,8 +105,7 @@ int Bridge(const std::string& titlePath, const std::string& url, const std::stri
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "info")
         return Info(args[1]);
