@@ -145,6 +145,7 @@ bool CBBDlg::OnInitDialog() {
 
     SkinDLL_DirectUI_SetSubItemValue(this, "item.text", kMainCaption, 1);
     g_pMainDlg = this;
+    platform::SetMainWindow(this);
     SkinDLL_SubclassWindow(m_treeHome, "tree.videolist");
     SkinDLL_SubclassWindow(m_treeCatalogue, "tree.videolist");
     SkinDLL_DirectUI_SetSubItemValue(this, "item.texture", g_strSkinTexture.c_str(), 1);

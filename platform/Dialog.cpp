@@ -252,10 +252,29 @@ void CDialog::SetDlgItemText(int id, std::string_view text) {
         button->setText(value);
     else if (auto* label = qobject_cast<QLabel*>(item))
         label->setText(value);
-    else if (auto* edit = qobject_cast<QLineEdit*>(item))
-        edit->setText(value);
-    else if (item)
+    else if (auto* edit = qobject_cast<QLineEdit*>(item)) {
+        if (edit->text() == value)
+            Dispatch(id, EN_CHANGE);
+        else
+            edit->setText(value);
+    } else if (item)
         item->setWindowTitle(value);
+}
+
+void CDialog::ReplaceDlgItem(int id, QWidget* control) {
+    QWidget* placeholder = GetDlgItem(id);
+    if (!control || control == placeholder)
+        return;
+    control->setParent(this);
+    control->setObjectName(QString::number(id));
+    if (placeholder) {
+        control->setGeometry(placeholder->geometry());
+        control->setEnabled(placeholder->isEnabled());
+        control->setVisible(!placeholder->isHidden());
+        control->stackUnder(placeholder);
+        delete placeholder;
+    }
+    m_controls[id] = control;
 }
 
 std::string CDialog::GetDlgItemText(int id) const {

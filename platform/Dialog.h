@@ -48,6 +48,11 @@ public:
     T* GetDlgItemAs(int id) const {
         return qobject_cast<T*>(GetDlgItem(id));
     }
+    // Binds `control` (a control class of the program's own, such as the
+    // browser) to template control `id`: it takes the place, size,
+    // visibility and name of the template's placeholder, which goes.
+    void ReplaceDlgItem(int id, QWidget* control);
+    // An edit control reports EN_CHANGE on every write, also of the text it holds.
     void SetDlgItemText(int id, std::string_view text);
     std::string GetDlgItemText(int id) const;
     void CheckDlgButton(int id, bool checked);

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 #include <QVariant>
@@ -14,6 +15,11 @@
 
 namespace platform {
 namespace {
+
+QPointer<QWidget>& MainWindowPointer() {
+    static QPointer<QWidget> window;
+    return window;
+}
 
 ShellOpenHook& OpenHook() {
     static ShellOpenHook hook;
@@ -114,6 +120,14 @@ bool ShellOpen(std::string_view url) {
         return true;
     }
     return QDesktopServices::openUrl(QUrl(GbkToQString(url)));
+}
+
+void SetMainWindow(QWidget* window) {
+    MainWindowPointer() = window;
+}
+
+QWidget* MainWindow() {
+    return MainWindowPointer().data();
 }
 
 void PostQuitMessage(int exitCode) {

@@ -45,6 +45,12 @@ using ShellOpenHook = std::function<void(const std::string& url)>;
 void SetShellOpenHook(ShellOpenHook hook);
 bool ShellOpen(std::string_view url);
 
+// The application's main window (the framework's main-window pointer): set by
+// the main window when it initialises; panels that leave it for full screen
+// and the download worker find it here. Null before and after its life.
+void SetMainWindow(QWidget* window);
+QWidget* MainWindow();
+
 // Ends every running modal loop, as the quit message does, once control
 // returns to the event loop.
 void PostQuitMessage(int exitCode);
