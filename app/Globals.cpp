@@ -1,6 +1,5 @@
 #include "Globals.h"
 
-std::string g_strUserId;
 std::string g_strSkinTexture;
 std::string g_strDownloadUrl;
 std::string g_strTitlePath;

@@ -1,6 +1,8 @@
 #pragma once
 // Process-wide values shared by the main window, the player and the download
 // worker. The two flags are read on the worker thread, hence atomic.
+#include "store/CatalogueUser.h"  // g_strUserId
+
 #include <atomic>
 #include <string>
 
@@ -10,7 +12,6 @@ class CBBDlg;
 // Value of the window property that marks the running instance's main window.
 inline constexpr long PROP_INSTANCE_MARK = 2011;
 
-extern std::string g_strUserId;       // catalogue user; always empty
 extern std::string g_strSkinTexture;  // saved texture, applied by the main window
 extern std::string g_strDownloadUrl;  // address the download worker opens
 extern std::string g_strTitlePath;    // title file the next "100%" plays

@@ -1,5 +1,6 @@
 #include "DlgPlayer.h"
 
+#include "player/Favourites.h"
 #include "player/ShockwaveFlash.h"
 
 #include "external/skin/SkinDLL.h"
@@ -312,9 +313,9 @@ void CDlgPlayer::DestroyWindow() {
 }
 
 void CDlgPlayer::OnAddFavourite() {
-    // Favourites come with the favourites and history feature.
+    favourites::Add(this, m_strMovieTitle);
 }
 
 void CDlgPlayer::RecordPlay() {
-    // Play counts and history come with the favourites and history feature.
+    favourites::RecordPlay(this, m_strMovieTitle);
 }

@@ -31,6 +31,27 @@ inline constexpr const char* kMenuSettings = "设置";
 inline constexpr const char* kMenuHomepage = "Lalora官网";
 inline constexpr const char* kMenuAbout = "关于我们";
 
+// Categories and home tabs (also the template's button texts).
+inline constexpr const char* kCategoryHome = "宝宝屋";
+inline constexpr const char* kCategorySongs = "听儿歌";
+inline constexpr const char* kCategoryStories = "讲故事";
+inline constexpr const char* kCategoryKnowledge = "学知识";
+inline constexpr const char* kCategoryGames = "玩游戏";
+inline constexpr const char* kCategoryCartoons = "动画片";
+inline constexpr const char* kCategoryClub = "儿童团";
+inline constexpr const char* kTabLatest = "最新推荐";
+inline constexpr const char* kTabFavourites = "宝宝爱看";
+inline constexpr const char* kTabWatched = "宝宝看过";
+
+// Item activation: a second title asked for while one is being fetched.
+inline constexpr const char* kBusyDownloading =
+    "别急，看看右下方，还有东东在下载呢，一个一个来吧：）";
+
+// Favourites (formatted with the title).
+inline constexpr const char* kFavouriteAgainFormat = "您已经为宝宝收藏过“%s”咯！";
+inline constexpr const char* kFavouriteAddedFormat = "哇哇，成功为宝宝收藏“%s”咯！";
+inline constexpr const char* kFavouriteFailedFormat = "555~~~，为宝宝收藏“%s”没有成功哦！";
+
 // Player panel status line.
 inline constexpr const char* kPlayerPreparing = "正在准备，请稍等...  ";
 inline constexpr const char* kPlayerWatchingFormat = "您在看：%s(%d/%d)";

@@ -22,6 +22,10 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+int AbortWhenFlagged(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
@@ -44,6 +48,11 @@ std::string CQospiderApp::FetchPage(const std::string& url) {
     curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    if (m_abort) {
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, AbortWhenFlagged);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(m_abort));
+    }
     if (curl_easy_perform(curl.get()) != CURLE_OK || body.tooLarge)
         return {};
     long status = 0;

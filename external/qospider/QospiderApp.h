@@ -1,5 +1,6 @@
 #pragma once
 // Fetches one web page.
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -16,6 +17,11 @@ public:
     // Proxies come from the usual environment variables.
     std::string FetchPage(const std::string& url);
 
+    // A flag that, once set (from any thread), ends a fetch in progress with
+    // nothing; libcurl looks at it about once a second while it waits.
+    void SetAbortFlag(const std::atomic<bool>* abort) { m_abort = abort; }
+
 private:
     long m_timeoutSeconds;
+    const std::atomic<bool>* m_abort = nullptr;
 };

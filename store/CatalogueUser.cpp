@@ -1,0 +1,3 @@
+#include "CatalogueUser.h"
+
+std::string g_strUserId;
