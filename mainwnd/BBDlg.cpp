@@ -4,7 +4,6 @@
 
 #include "app/Globals.h"
 #include "external/qopfc/QoPfcSystem.h"
-#include "external/qospider/QospiderApp.h"
 #include "external/skin/SkinDLL.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
@@ -53,7 +52,8 @@ CBBDlg::CBBDlg(QWidget* parent)
     g_bDownloading = 0;
     m_strShowAdUrl = platform::Config::Instance().WebServer() + "/bbad.asp?from=showad";
     ReadCacheFolder();
-    LoadAdList();
+    m_adListLoader.Start(platform::Config::Instance().WebSite() + "/ada.html",
+                         [this](std::deque<AdLink> links) { OnAdListLoaded(std::move(links)); });
 }
 
 CBBDlg::~CBBDlg() = default;
@@ -74,23 +74,16 @@ void CBBDlg::ReadCacheFolder() {
     }
 }
 
-void CBBDlg::LoadAdList() {
-    try {
-        std::string page;
-        {
-            CQospiderApp spider;
-            page = spider.FetchPage(platform::Config::Instance().WebSite() + "/ada.html");
-        }
-        if (!page.empty())
-            m_adList = ParseAdLinks(page);
-        if (!m_adList.empty()) {
-            m_adPos = m_adList.begin();
-            m_strAdUrl = m_adPos->strUrl;
-            m_bAdRotation = true;
-        }
-    } catch (...) {
-        // A broken list only means no rotating link.
-    }
+void CBBDlg::OnAdListLoaded(std::deque<AdLink> links) {
+    m_adList = std::move(links);
+    if (m_adList.empty())
+        return;
+    m_adPos = m_adList.begin();
+    m_strAdUrl = m_adPos->strUrl;
+    m_bAdRotation = true;
+    // Before the window exists its set-up starts the rotation.
+    if (m_initialised)
+        m_timers.SetTimer(IDT_ADLINK, kAdLinkPeriodMs);
 }
 
 void CBBDlg::DoDataExchange() {
@@ -157,8 +150,9 @@ bool CBBDlg::OnInitDialog() {
     m_trayIcon.Create(this, WM_TRAY_NOTIFY, kTrayTip, m_hIcon, IDR_TRAY_MENU);
 
     if (m_bAdRotation)
-        m_timers.SetTimer(IDT_ADLINK, 60000);
-    m_timers.SetTimer(IDT_STARTUP, 1000);
+        m_timers.SetTimer(IDT_ADLINK, kAdLinkPeriodMs);
+    m_timers.SetTimer(IDT_STARTUP, kStartupDelayMs);
+    m_initialised = true;
     return true;
 }
 
@@ -221,7 +215,10 @@ bool CBBDlg::DispatchCommand(int id, int code) {
     case IDC_BTN_MINIMIZE: OnMinimize(); return true;
     case IDC_BTN_MENU: OnMenuButton(); return true;
     case IDC_BTN_SKIN: OnSkinButton(); return true;
-    case IDC_LINK_TEXT: OnLinkText(); return true;
+    case IDC_LINK_TEXT:
+        if (code == platform::STN_CLICKED)
+            OnLinkText();
+        return true;
     case IDC_BTN_FEEDBACK:
     case ID_TRAY_FEEDBACK: OnFeedback(); return true;
     case ID_TRAY_SETTINGS: OnSettings(); return true;

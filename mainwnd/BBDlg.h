@@ -4,6 +4,7 @@
 // set-up, layout, command routing), BBDlgFrame.cpp (frame commands) and
 // BBDlgTray.cpp (tray icon and exit).
 #include "AdLinks.h"
+#include "AdListLoader.h"
 #include "SystemIcon.h"
 
 #include "platform/Dialog.h"
@@ -24,6 +25,8 @@ class QTreeWidgetItem;
 
 inline constexpr unsigned IDT_ADLINK = 1580;
 inline constexpr unsigned IDT_STARTUP = 1581;
+inline constexpr int kAdLinkPeriodMs = 60000;
+inline constexpr int kStartupDelayMs = 1000;
 
 // Commands of the menu button's pop-up.
 inline constexpr int ID_MENU_SETTINGS = 20000;
@@ -50,6 +53,9 @@ public:
     // The exit steps shared by the close question, the tray's exit and the
     // updater's acknowledgement.
     void ExitProgram();
+
+    // The link list is still on its way.
+    bool IsAdListPending() const { return m_adListLoader.Pending(); }
 
     long OnTrayNotify(unsigned wParam, unsigned lParam);
     long OnNotifyIconMessage(unsigned message, unsigned wParam, unsigned lParam) override;
@@ -94,7 +100,7 @@ protected:
 
 private:
     void ReadCacheFolder();
-    void LoadAdList();
+    void OnAdListLoaded(std::deque<AdLink> links);
     bool DispatchCommand(int id, int code);
 
     // Frame commands.
@@ -130,4 +136,7 @@ private:
     // Where a press on the top strip grabbed the window, while it drags it
     // itself (no window manager to do it).
     std::optional<QPoint> m_dragOffset;
+    // The link list arrives in the background; the window does not wait for it.
+    AdListLoader m_adListLoader;
+    bool m_initialised = false;
 };

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -39,15 +40,22 @@ signals:
     void doubleClicked();
 
 protected:
+    // A double click reports one click (its first press and release) and then
+    // the double click; the release that ends it is no second click.
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QLabel::mouseDoubleClickEvent(event);
+        m_endsDoubleClick = true;
         emit doubleClicked();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         QLabel::mouseReleaseEvent(event);
-        if (rect().contains(event->position().toPoint()))
+        const bool endsDoubleClick = std::exchange(m_endsDoubleClick, false);
+        if (!endsDoubleClick && rect().contains(event->position().toPoint()))
             emit clicked();
     }
+
+private:
+    bool m_endsDoubleClick = false;
 };
 
 Qt::WindowFlags WindowFlagsOf(unsigned styles) {

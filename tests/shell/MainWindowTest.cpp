@@ -21,9 +21,15 @@
 #include <QTreeWidget>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <set>
@@ -51,11 +57,18 @@ protected:
         platform::SetShellOpenHook({});
     }
 
+    // A main window, shown, with its link list arrived.
     std::unique_ptr<CBBDlg> CreateMainWindow() {
         auto dialog = std::make_unique<CBBDlg>();
         EXPECT_TRUE(dialog->Create());
         dialog->show();
+        EXPECT_TRUE(WaitForAdList(*dialog));
         return dialog;
+    }
+
+    static bool WaitForAdList(const CBBDlg& dialog) {
+        return testsupport::WaitFor([&] { return !dialog.IsAdListPending(); },
+                                    std::chrono::seconds(15));
     }
 
     shelltest::SharedFilesLock lock;  // first: the port and the INI file are shared
@@ -282,6 +295,22 @@ TEST_F(MainWindowTest, LinkTextOpensOnlyWebAddresses) {
     dialog->m_strAdUrl = "file:///etc/passwd";
     dialog->SendCommand(IDC_LINK_TEXT);
     EXPECT_EQ(opened, std::vector<std::string>{"http://example.test/0"});
+
+    // A double click with the mouse is one click: the address opens once.
+    opened.clear();
+    dialog->m_strAdUrl = "http://example.test/1";
+    QWidget* link = dialog->GetDlgItem(IDC_LINK_TEXT);
+    const QPointF at(5, 5);
+    const auto send = [&](QEvent::Type type) {
+        QMouseEvent event(type, at, link->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(link, &event);
+    };
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        send(type);
+    EXPECT_EQ(opened, std::vector<std::string>{"http://example.test/1"});
 }
 
 TEST_F(MainWindowTest, LinkListCases) {
@@ -305,6 +334,7 @@ TEST_F(MainWindowTest, LinkListCases) {
     for (const auto& c : cases) {
         server->SetBody(c.body, c.status);
         CBBDlg dialog;
+        ASSERT_TRUE(WaitForAdList(dialog)) << c.name;
         EXPECT_EQ(dialog.m_adList.size(), c.entries) << c.name;
         EXPECT_EQ(dialog.m_bAdRotation, c.entries > 0) << c.name;
         EXPECT_EQ(dialog.m_strAdUrl.empty(), c.entries == 0) << c.name;
@@ -313,10 +343,50 @@ TEST_F(MainWindowTest, LinkListCases) {
     }
     server->SetBody(shelltest::LinkList(2));
     CBBDlg dialog;
+    ASSERT_TRUE(WaitForAdList(dialog));
     ASSERT_EQ(dialog.m_adList.size(), 2u);
     EXPECT_EQ(dialog.m_adList[1].strText, "T1");
     EXPECT_EQ(dialog.m_adList[1].strUrl, "http://example.test/1");
     EXPECT_EQ(dialog.m_adPos, dialog.m_adList.begin());
+}
+
+// The window never waits for the link list: a server that accepts and never
+// answers leaves it pending while the window is up, and the window still
+// closes at once; a list that comes late starts the rotation then.
+TEST_F(MainWindowTest, TheLinkListNeverDelaysTheWindow) {
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);  // connections complete; nothing is ever read or sent
+    socklen_t length = sizeof address;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    testsupport::ScratchDir folder;
+    const auto ini = folder.Path() / "Lalora.ini";
+    testsupport::WriteFile(
+        ini, "[Lalora]\nWebSite=http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+                 "\nDataFolder=" + std::string(SHELL_TEST_DATA) + "\n");
+    platform::Config::ReplaceForTesting(platform::Config(platform::GbkPath(ini)));
+    {
+        auto dialog = std::make_unique<CBBDlg>();
+        ASSERT_TRUE(dialog->Create());
+        EXPECT_TRUE(dialog->IsAdListPending());
+        EXPECT_FALSE(dialog->m_timers.IsRunning(IDT_ADLINK));
+        EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_STARTUP));
+    }
+    ::close(silent);
+    platform::Config::ReplaceForTesting(
+        platform::Config(platform::ExecutableFolder() + platform::Config::kFileName));
+
+    // A list that arrives after the window's set-up starts the rotation then.
+    server->SetBody(shelltest::LinkList(3));
+    auto dialog = std::make_unique<CBBDlg>();
+    ASSERT_TRUE(dialog->Create());
+    ASSERT_TRUE(WaitForAdList(*dialog));
+    EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_ADLINK));
+    EXPECT_EQ(dialog->m_strAdUrl, "http://example.test/0");
 }
 
 TEST_F(MainWindowTest, ColourShiftChangesTheDrawnButtons) {
