@@ -37,6 +37,9 @@ int MessageBox(QWidget* owner, std::string_view text, std::string_view title, un
 
     QMessageBox box(IconOf(flags), GbkToQString(title), GbkToQString(text), QMessageBox::NoButton,
                     owner);
+    // Texts carry names from the catalogue and addresses from configuration:
+    // markup in them is shown as it is, never rendered (nor its images loaded).
+    box.setTextFormat(Qt::PlainText);
     struct Choice {
         QMessageBox::StandardButton button;
         int result;

@@ -1,7 +1,7 @@
 #pragma once
-// The one way the program shows a message box. Texts are GBK; flags and results
-// are the Windows MB_ and ID values the callers speak. Tests install a hook that
-// sees every box and answers it.
+// The one way the program shows a message box. Texts are GBK and always shown
+// as plain text; flags and results are the Windows MB_ and ID values the
+// callers speak. Tests install a hook that sees every box and answers it.
 #include <functional>
 #include <string>
 #include <string_view>
