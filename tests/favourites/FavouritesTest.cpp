@@ -45,7 +45,8 @@ protected:
     }
 
     testsupport::CatalogueFixture catalogue{testsupport::SmallCatalogueSource() +
-                                            "favourite: 4 | 2020-01-01 00:00:00 | 0 | \n"};
+                                            "favourite: 4 | 2020-01-01 00:00:00 | 0 | \n"
+                                            "favourite: 2 | 2021-01-01 00:00:00 | 0 | \n"};
     QWidget panel;
     std::vector<platform::MessageBoxCall> boxes;
     int countWhileBoxOpen = -2;
@@ -67,7 +68,9 @@ TEST_F(FavouritesTest, FirstTimeAddsWithCountZeroAndAgainRestampsAfterTheBox) {
     EXPECT_EQ(boxes[1].flags, unsigned(platform::MB_ICONINFORMATION));
     EXPECT_EQ(countWhileBoxOpen, 0);
     EXPECT_EQ(Count("SELECT f_Clicks FROM T_Rezodi_Favorites WHERE f_FileID=4"), 1);
-    EXPECT_EQ(Count("SELECT f_FileID FROM V_Rezodi_Favorites ORDER BY f_FavTime ASC"), 4);
+    EXPECT_EQ(Count("SELECT f_FileID FROM V_Rezodi_Favorites WHERE f_FileID IN (2, 4) "
+                    "ORDER BY f_FavTime ASC"),
+              4);
 }
 
 TEST_F(FavouritesTest, FailuresSayWhatWasNotSaved) {
@@ -84,7 +87,7 @@ TEST_F(FavouritesTest, FailuresSayWhatWasNotSaved) {
         ASSERT_EQ(boxes.size(), 1u) << c.title;
         EXPECT_EQ(boxes[0].text, c.text);
     }
-    EXPECT_EQ(Count("SELECT count(*) FROM T_Rezodi_Favorites"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM T_Rezodi_Favorites"), 2);
 }
 
 TEST_F(FavouritesTest, ThreeStartsCountThreeTimesAndLeaveHistoryCountTwo) {
