@@ -7,9 +7,12 @@
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QSlider>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace skindraw {
 namespace {
@@ -107,6 +110,56 @@ QImage StateImage(const SkinElement& e, const QJsonObject& looks, const QString&
     return image.isNull() ? e.Image(looks, "normal") : image;
 }
 
+// What a button without text does, drawn in plain lines when no package
+// supplies its picture: the window buttons, the feedback and the skin button.
+void DrawFallbackGlyph(QPainter& p, const QRectF& area, const std::string& element,
+                       const QColor& colour) {
+    const qreal side = std::min(area.width(), area.height()) * 0.56;
+    if (side < 4)
+        return;
+    const QRectF g(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+    p.save();
+    p.setPen(
+        QPen(colour, std::max<qreal>(1.5, side / 7), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (element == "button.system.close") {  // a cross
+        p.drawLine(g.topLeft(), g.bottomRight());
+        p.drawLine(g.topRight(), g.bottomLeft());
+    } else if (element == "button.system.max") {  // a window with its title bar
+        p.drawRect(g);
+        p.drawLine(g.topLeft() + QPointF(0, side / 5), g.topRight() + QPointF(0, side / 5));
+    } else if (element == "button.system.restore") {  // two windows, one behind the other
+        const QRectF front = g.adjusted(0, side * 0.3, -side * 0.3, 0);
+        p.drawRect(front);
+        p.drawPolyline(QPolygonF{QPointF(g.left() + side * 0.3, front.top()),
+                                 QPointF(g.left() + side * 0.3, g.top()), g.topRight(),
+                                 QPointF(g.right(), front.bottom() - side * 0.3),
+                                 QPointF(front.right(), front.bottom() - side * 0.3)});
+    } else if (element == "button.system.min") {  // a bar at the bottom
+        p.drawLine(QPointF(g.left(), g.bottom()), QPointF(g.right(), g.bottom()));
+    } else if (element == "button.system.menu") {  // three lines
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = g.top() + side * (0.15 + 0.35 * i);
+            p.drawLine(QPointF(g.left(), y), QPointF(g.right(), y));
+        }
+    } else if (element == "button.system.feed") {  // a letter
+        const QRectF letter = g.adjusted(0, side * 0.15, 0, -side * 0.15);
+        p.drawRect(letter);
+        p.drawPolyline(QPolygonF{letter.topLeft(),
+                                 QPointF(letter.center().x(), letter.center().y()),
+                                 letter.topRight()});
+    } else if (element == "item.btn.skin") {  // a paint palette
+        p.drawEllipse(g);
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        const qreal dot = side / 10;
+        for (const QPointF d :
+             {QPointF(-0.2, -0.1), QPointF(0.05, -0.25), QPointF(0.22, 0.0), QPointF(-0.1, 0.2)})
+            p.drawEllipse(g.center() + d * side, dot, dot);
+    }
+    p.restore();
+}
+
 void FallbackButton(QPainter& p, QAbstractButton& b, Context& c, const QString& state) {
     QColor fill = kFallbackButton;
     if (state == "hover")
@@ -119,6 +172,11 @@ void FallbackButton(QPainter& p, QAbstractButton& b, Context& c, const QString& 
     p.setPen(QPen(c.looks.Colour(state == "checked" ? Qt::white : fill.darker(130)), 1.5));
     p.setBrush(c.looks.Colour(fill));
     p.drawRoundedRect(r, 6, 6);
+    if (b.text().isEmpty()) {
+        const std::string element = SkinState::Instance().ElementOf(&b).value_or("");
+        DrawFallbackGlyph(p, r, element, c.looks.Colour(kFallbackText));
+        return;
+    }
     p.setFont(b.font());
     p.setPen(c.looks.Colour(kFallbackText));
     p.drawText(b.rect(), Qt::AlignCenter | Qt::TextShowMnemonic, b.text());

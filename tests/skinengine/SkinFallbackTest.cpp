@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +96,29 @@ TEST(SkinFallback, WidgetsAreDrawnWithPlainColours) {
     SkinDLL_TreeCtrl_SetDrawItemSkin(&tree, item, "drawitem.item", 0);
     SkinDLL_TreeCtrl_SetDrawItemSubItemValue(&tree, item, "item.name", "名字", 0);
     EXPECT_FALSE(tree.grab().isNull());
+}
+
+TEST(SkinFallback, ButtonsWithoutTextShowWhatTheyDo) {
+    SkinDLL_SetHSB(0, 0, 0);
+    // The main window's buttons that carry no text, at their template size.
+    const char* elements[] = {"button.system.close", "button.system.max",  "button.system.restore",
+                              "button.system.min",   "button.system.menu", "button.system.feed",
+                              "item.btn.skin"};
+    QPushButton blank;
+    blank.resize(30, 23);
+    SkinDLL_SubclassWindow(&blank, "tool.bb");  // plain colours, nothing on it
+    const QImage empty = blank.grab().toImage();
+    std::vector<QImage> drawn;
+    for (const char* element : elements) {
+        QPushButton button;
+        button.resize(30, 23);
+        SkinDLL_SubclassWindow(&button, element);
+        drawn.push_back(button.grab().toImage());
+        EXPECT_NE(drawn.back(), empty) << element << " is a blank square";
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        for (std::size_t j = i + 1; j < drawn.size(); ++j)
+            EXPECT_NE(drawn[i], drawn[j]) << elements[i] << " looks like " << elements[j];
 }
 
 }  // namespace
