@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -56,6 +57,66 @@ protected:
 
 private:
     bool m_endsDoubleClick = false;
+};
+
+// A trackbar: reports every step and thumb move as it happens, and the end of
+// the gesture when the mouse button or the key goes up.
+class Trackbar : public QSlider {
+    Q_OBJECT
+public:
+    explicit Trackbar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+        setRange(0, 100);
+        setTickPosition(QSlider::NoTicks);
+        setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+            if (const int code = CodeOf(action); code >= 0)
+                emit HScroll(code, sliderPosition());
+        });
+    }
+signals:
+    void HScroll(int code, int pos);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool dragging = isSliderDown();
+        QSlider::mouseReleaseEvent(event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (dragging)
+            emit HScroll(SB_THUMBPOSITION, value());
+        emit HScroll(SB_ENDSCROLL, value());
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        QSlider::keyReleaseEvent(event);
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (!event->isAutoRepeat())
+                emit HScroll(SB_ENDSCROLL, value());
+            break;
+        default: break;
+        }
+    }
+
+private:
+    static int CodeOf(int action) {
+        switch (action) {
+        case SliderSingleStepSub: return SB_LINEUP;
+        case SliderSingleStepAdd: return SB_LINEDOWN;
+        case SliderPageStepSub: return SB_PAGEUP;
+        case SliderPageStepAdd: return SB_PAGEDOWN;
+        case SliderMove: return SB_THUMBTRACK;
+        case SliderToMinimum: return SB_TOP;
+        case SliderToMaximum: return SB_BOTTOM;
+        default: return -1;
+        }
+    }
 };
 
 Qt::WindowFlags WindowFlagsOf(unsigned styles) {
@@ -162,6 +223,13 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QButtonGroup*& r
         break;
     }
     case ControlClass::Placeholder: widget = new QWidget(this); break;
+    case ControlClass::Trackbar: {
+        auto* trackbar = new Trackbar(this);
+        connect(trackbar, &Trackbar::HScroll, this,
+                [this, trackbar](int code, int pos) { DispatchHScroll(code, pos, trackbar); });
+        widget = trackbar;
+        break;
+    }
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         connect(button, &QAbstractButton::clicked, this,

@@ -25,6 +25,21 @@ enum CommandNotification : int {
     EN_CHANGE = 0x300,
 };
 
+// The notification codes a trackbar sends with WM_HSCROLL: a step by key or a
+// click beside the thumb, the thumb dragged (each move) and let go, and
+// SB_ENDSCROLL once the mouse button or the key is released.
+enum ScrollNotification : int {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+
 class CDialog : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +92,8 @@ protected:
     virtual void OnCancel() { EndDialog(IDC_CANCEL); }
     // A request to close the window (its close button, the window manager).
     virtual void OnClose() { OnCancel(); }
+    // WM_HSCROLL from a trackbar child: the code, the thumb's position and the control.
+    virtual void OnHScroll(int /*code*/, int /*pos*/, QWidget* /*scrollBar*/) {}
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +111,9 @@ protected:
 private:
     void Dispatch(int id, int code) {
         RunHandler([&] { OnCommand(id, code); });
+    }
+    void DispatchHScroll(int code, int pos, QWidget* scrollBar) {
+        RunHandler([&] { OnHScroll(code, pos, scrollBar); });
     }
     bool CreateWindowAndChildren(QWidget* parent);
     QWidget* CreateControl(const ControlTemplate& control, QButtonGroup*& radioGroup);

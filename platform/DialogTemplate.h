@@ -19,6 +19,7 @@ enum class ControlClass {
     Tree,
     Progress,
     Placeholder,  // an empty child window that something else fills (a browser)
+    Trackbar,     // a horizontal slider without tick marks, range 0 … 100; reports OnHScroll
 };
 
 enum ControlFlags : unsigned {

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,15 @@ bool FindFile(std::string_view path);
 // name without folder and extension.
 std::string ExecutableFolder();
 std::string ExecutableBaseName();
+// The running executable's full path as the file system spells it.
+std::filesystem::path ExecutableFile();
+
+// Replaces the file's content atomically (a new file beside it, renamed over
+// it), keeping its permissions; a link is followed, so the link stays. Where
+// the folder cannot take a new file but the file may be written, the file is
+// overwritten in place. False, with the file as it was, when it cannot be
+// written (read-only, not a plain file, missing folder).
+bool ReplaceFileContent(const std::filesystem::path& path, std::string_view bytes);
 
 // Gives unused heap pages back to the system.
 void TrimWorkingSet();

@@ -1,12 +1,15 @@
 #include "ProfileFile.h"
 
+#include "FileSystem.h"
 #include "Gbk.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -38,16 +41,82 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::vector<std::string> ReadLines(std::string_view path) {
-    std::vector<std::string> lines;
+// How the file's text was stored. Other editors save profile files with a
+// byte-order mark (UTF-8 or UTF-16); those are read as text and written back
+// the same way, so a write never turns such a file into a mix of encodings.
+enum class TextEncoding { Plain, Utf8Bom, Utf16LE, Utf16BE };
+
+struct ProfileText {
+    TextEncoding encoding = TextEncoding::Plain;
+    std::vector<std::string> lines;  // GBK, without line ends
+};
+
+std::string ReadAll(std::string_view path) {
     std::ifstream in(FsPath(path), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
+
+// The program's GBK text of the file, whatever mark it starts with.
+std::string DecodeText(std::string_view bytes, TextEncoding& encoding) {
+    if (StartsWith(bytes, kUtf8Bom)) {
+        encoding = TextEncoding::Utf8Bom;
+        return Utf8ToGbk(bytes.substr(kUtf8Bom.size()));
     }
-    return lines;
+    const bool le = StartsWith(bytes, kUtf16LEBom);
+    if (le || StartsWith(bytes, kUtf16BEBom)) {
+        encoding = le ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+        QStringDecoder decode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                              QStringConverter::Flag::Stateless);
+        const std::string_view body = bytes.substr(2);
+        const QString text =
+            decode(QByteArrayView(body.data(), static_cast<qsizetype>(body.size())));
+        return QStringToGbk(text);
+    }
+    encoding = TextEncoding::Plain;
+    return std::string(bytes);
+}
+
+std::string EncodeText(const std::string& gbk, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Plain: break;
+    case TextEncoding::Utf8Bom: return std::string(kUtf8Bom) + GbkToUtf8(gbk);
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        const bool le = encoding == TextEncoding::Utf16LE;
+        QStringEncoder encode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                              QStringConverter::Flag::Stateless);
+        const QByteArray body = encode(GbkToQString(gbk));
+        return std::string(le ? kUtf16LEBom : kUtf16BEBom) + body.toStdString();
+    }
+    }
+    return gbk;
+}
+
+// Lines end with CR LF, LF or a lone CR (old Mac files).
+ProfileText ReadProfile(std::string_view path) {
+    ProfileText profile;
+    const std::string text = DecodeText(ReadAll(path), profile.encoding);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            profile.lines.push_back(text.substr(start));
+            break;
+        }
+        profile.lines.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return profile;
 }
 
 // "[name]" → name; anything else → nothing.
@@ -87,7 +156,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view path) {
     std::optional<std::string> found;
     bool inSection = false;
-    for (const auto& line : ReadLines(path)) {
+    for (const auto& line : ReadProfile(path).lines) {
         if (auto name = SectionName(line)) {
             if (inSection)
                 break;
@@ -111,7 +180,12 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view path) {
-    std::vector<std::string> lines = ReadLines(path);
+    // A line break would let the value write lines of its own.
+    for (std::string_view part : {section, key, value})
+        if (part.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+            return false;
+    ProfileText profile = ReadProfile(path);
+    std::vector<std::string>& lines = profile.lines;
     const std::string entry = std::string(key) + "=" + std::string(value);
 
     std::optional<std::size_t> sectionLine;
@@ -145,30 +219,10 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         }
     }
 
-    std::ostringstream text;
+    std::string text;
     for (const auto& line : lines)
-        text << line << "\r\n";
-
-    const std::filesystem::path target = FsPath(path);
-    std::filesystem::path temp = target;
-    temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+        text += line + "\r\n";
+    return ReplaceFileContent(FsPath(path), EncodeText(text, profile.encoding));
 }
 
 }  // namespace platform

@@ -59,6 +59,13 @@ void ShowWindow(QWidget* window, int code) {
                                    ~(Qt::WindowMinimized | Qt::WindowMaximized));
         window->show();
         break;
+    case SW_SHOWNA: {
+        const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        break;
+    }
     default: window->show(); break;
     }
 }

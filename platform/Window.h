@@ -19,6 +19,7 @@ enum ShowWindowCode : int {
     SW_SHOWMAXIMIZED = 3,
     SW_SHOW = 5,
     SW_MINIMIZE = 6,
+    SW_SHOWNA = 8,  // shown without taking the activation
     SW_RESTORE = 9,
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+// The platform's folder chooser (the shell's "browse for folder"). Tests
+// install a hook that sees each request and answers it without a person.
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace platform {
+
+struct FolderChooserCall {
+    QWidget* owner;
+    std::string title;  // GBK
+};
+
+// Returns the chosen folder as a program (GBK) path, or "" for no choice.
+using FolderChooserHook = std::function<std::string(const FolderChooserCall&)>;
+
+// Replaces the real chooser; an empty hook restores it.
+void SetFolderChooserHook(FolderChooserHook hook);
+
+// The file-system path of the folder the user chose (program path, no
+// trailing '/'), or "" when the user cancelled.
+std::string BrowseForFolder(QWidget* owner, std::string_view title);
+
+}  // namespace platform
