@@ -52,6 +52,10 @@ inline constexpr const char* kFavouriteAgainFormat = "您已经为宝宝收藏�
 inline constexpr const char* kFavouriteAddedFormat = "哇哇，成功为宝宝收藏“%s”咯！";
 inline constexpr const char* kFavouriteFailedFormat = "555~~~，为宝宝收藏“%s”没有成功哦！";
 
+// Settings dialog: the folder chooser's title and the autostart failure.
+inline constexpr const char* kBrowseCacheFolderTitle = "请选择保存视频的文件夹";
+inline constexpr const char* kAutostartFailed = "系统参数错误，不能随系统启动！";
+
 // Player panel status line.
 inline constexpr const char* kPlayerPreparing = "正在准备，请稍等...  ";
 inline constexpr const char* kPlayerWatchingFormat = "您在看：%s(%d/%d)";

@@ -51,6 +51,21 @@ enum PlayerControl : int {
     IDC_STATUS = 1020,
 };
 
+// Skin chooser sliders (template 105).
+enum SkinChooserControl : int {
+    IDC_SLIDER_HUE = 1025,
+    IDC_SLIDER_SATURATION = 1029,
+    IDC_SLIDER_BRIGHTNESS = 1030,
+    IDC_SLIDER_TRANSPARENCY = 1031,
+};
+
+// Settings dialog controls (template 178).
+enum SettingsControl : int {
+    IDC_BTN_BROWSE = 1036,
+    IDC_EDIT_CACHE_PATH = 1037,
+    IDC_CHECK_AUTOSTART = 1039,
+};
+
 // About box (template 100): the icon control.
 inline constexpr int IDC_ABOUT_ICON = 128;
 
@@ -69,6 +84,8 @@ inline constexpr int IDR_MAINFRAME_ICON = 128;
 const platform::DialogTemplate& Dialog100();
 const platform::DialogTemplate& Dialog102();
 const platform::DialogTemplate& Dialog103();
+const platform::DialogTemplate& Dialog105();
+const platform::DialogTemplate& Dialog178();
 
 // A menu resource by number; nothing for an unknown one.
 std::optional<platform::MenuResource> LoadMenu(int id);
