@@ -1,7 +1,8 @@
 #pragma once
 // Process-wide values shared by the main window, the player and the download
-// worker. The two flags are read on the worker thread, hence atomic.
-#include "store/CatalogueUser.h"  // g_strUserId
+// worker. The four the worker shares live beside it.
+#include "download/DownloadShared.h"  // the four values shared with the worker
+#include "store/CatalogueUser.h"      // g_strUserId
 
 #include <atomic>
 #include <string>
@@ -13,9 +14,5 @@ class CBBDlg;
 inline constexpr long PROP_INSTANCE_MARK = 2011;
 
 extern std::string g_strSkinTexture;  // saved texture, applied by the main window
-extern std::string g_strDownloadUrl;  // address the download worker opens
-extern std::string g_strTitlePath;    // title file the next "100%" plays
 extern CQoPfcSystem* g_pPfcSystem;    // created at start-up, never freed
 extern CBBDlg* g_pMainDlg;            // set by the main window's OnInitDialog
-extern std::atomic<int> g_bDownloading;
-extern std::atomic<int> g_bExiting;

@@ -1,0 +1,48 @@
+// The cache file name of a title: ordinary names unchanged, dangerous ones
+// escaped into names of their own.
+#include "CacheFile.h"
+
+#include "platform/Gbk.h"
+
+namespace {
+
+// GBK and GB18030 trail bytes are 0x30 and above, so a byte scan for '/', '.',
+// '%' and NUL never cuts a Chinese character.
+bool IsOrdinaryName(const std::string& name) {
+    if (name.empty() || name.front() == '.')
+        return false;
+    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    // Undecodable bytes would all become U+FFFD on disk and two titles could meet.
+    return platform::Utf8ToGbk(platform::GbkToUtf8(name)) == name;
+}
+
+bool MustEscape(unsigned char c, bool validGbk) {
+    if (c == '%' || c == '/' || c == '.' || c < 0x20 || c == 0x7F)
+        return true;
+    return c >= 0x80 && !validGbk;
+}
+
+}  // namespace
+
+std::string CacheFileName(const std::string& titleName) {
+    if (IsOrdinaryName(titleName))
+        return titleName;
+    const bool validGbk = platform::Utf8ToGbk(platform::GbkToUtf8(titleName)) == titleName;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped = ".";
+    for (unsigned char c : titleName) {
+        if (MustEscape(c, validGbk)) {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 0xF];
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
+std::string CacheFilePath(const std::string& cacheFolder, const std::string& titleName) {
+    return cacheFolder + "/" + CacheFileName(titleName) + ".swf";
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Where a title's file lives in the cache folder. Names come from the
+// catalogue, so a name must never reach outside the folder nor onto another
+// title's file.
+#include <string>
+
+// "folder/name.swf" (GBK program path) for every ordinary name, byte for byte.
+// A name that is empty, starts with '.', holds '/' or NUL, or does not survive
+// the conversion to a file-system name unchanged is stored under an escaped
+// name instead: '.' followed by the name with '%', '/', '.', NUL and control
+// bytes (and, for a name that is not valid GBK, every byte of 0x80 and above)
+// written as %XX. Escaped names are the only ones that start with '.', and the
+// escape can be undone, so no two titles share a file and every file stays in
+// the folder.
+std::string CacheFilePath(const std::string& cacheFolder, const std::string& titleName);
+
+// The name CacheFilePath puts between "folder/" and ".swf".
+std::string CacheFileName(const std::string& titleName);

@@ -1,0 +1,27 @@
+#pragma once
+// What becomes of a server's answer to a title fetch. A missing title (404,
+// 410 or any other short answer) is stored as the placeholder movie; a 2xx
+// movie is stored as it came; anything else is a passing failure that caches
+// nothing, so the next selection fetches again.
+#include <cstddef>
+#include <cstdint>
+
+// An answer shorter than this is a missing title, not a movie.
+inline constexpr std::uint64_t kPlaceholderBelowBytes = 5120;
+
+enum class AnswerVerdict {
+    KeepBody,        // store the body as the title
+    UsePlaceholder,  // store the placeholder movie in the title's place
+    Fail,            // store nothing
+};
+
+// `status` is the final HTTP status (after redirects), `bodyBytes` the length
+// of the complete body, `movieSignature` whether it starts with FWS, CWS or ZWS.
+AnswerVerdict JudgeAnswer(long status, std::uint64_t bodyBytes, bool movieSignature);
+
+// Whether the verdict on an answer whose body has reached `bodyBytesSoFar` can
+// no longer change, whatever else arrives: the rest need not be read.
+bool AnswerSettled(long status, std::uint64_t bodyBytesSoFar, bool movieSignature);
+
+// True when the bytes start with a Flash movie signature.
+bool HasMovieSignature(const unsigned char* data, std::size_t size);
