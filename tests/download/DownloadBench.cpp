@@ -1,0 +1,192 @@
+// Benchmark of the download worker: a 50 MB title over loopback, against the
+// command-line curl fetching the same file in the same run, and the longest
+// pause of the GUI thread's event loop while the worker fetches. Prints
+// figures; asserts nothing.
+#include "TitleServer.h"
+
+#include "download/DownloadWorker.h"
+#include "external/qocode/QocodeApp.h"
+#include "platform/Config.h"
+#include "platform/Dialog.h"
+#include "player/swf/Swf.h"
+#include "res/dialogs/Dialogs.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kTitleBytes = 50u * 1024 * 1024;
+constexpr int kRounds = 5;
+
+const platform::DialogTemplate kStandInTemplate{
+    103,
+    "MS Shell Dlg",
+    9,
+    200,
+    40,
+    platform::DS_POPUP,
+    "",
+    {
+        {res::IDC_PROGRESS, platform::ControlClass::Progress, "", 10, 10, 100, 6,
+         platform::CF_HIDDEN},
+        {res::IDC_EDIT_PROGRESS, platform::ControlClass::Edit, "", 0, 0, 6, 12,
+         platform::CF_HIDDEN | platform::CF_DISABLED},
+    }};
+
+// Ends `loop` when the worker writes its final text into edit 1028.
+class MainWindowStandIn : public platform::CDialog {
+public:
+    MainWindowStandIn() : CDialog(kStandInTemplate) { Create(); }
+    QEventLoop* loop = nullptr;
+    std::string lastText;
+
+protected:
+    bool OnCommand(int id, int code) override {
+        if (id == res::IDC_EDIT_PROGRESS && code == platform::EN_CHANGE) {
+            lastText = GetDlgItemText(id);
+            if (lastText == "100%" && loop)
+                loop->quit();
+        }
+        return CDialog::OnCommand(id, code);
+    }
+};
+
+// The longest gap between two turns of the GUI thread's event loop while it
+// runs, seen by a 1 ms timer.
+class StallMeter {
+public:
+    StallMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void Start() {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double StopMs() {
+        m_timer.stop();
+        return m_longest / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Seconds the command-line curl takes by its own clock, or -1.
+double CurlSeconds(const std::string& url, const fs::path& target) {
+    QProcess curl;
+    curl.start("curl", {"-s", "-o", QString::fromStdString(target.string()), "-w", "%{time_total}",
+                        QString::fromStdString(url)});
+    if (!curl.waitForFinished(120000) || curl.exitCode() != 0)
+        return -1;
+    return curl.readAllStandardOutput().toDouble();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    testsupport::ScratchDir cache;
+    testsupport::ScratchDir data;
+    testsupport::WriteFile(data.Path() / "Lalora.ini",
+                           "[Lalora]\nDataFolder=" + data.ProgramPath() + "\n");
+    platform::Config::ReplaceForTesting(platform::Config(data.ProgramPath() + "Lalora.ini"));
+
+    const swf::Bytes movie = swf::WriteMovie({});
+    std::string title(movie.begin(), movie.end());
+    title.resize(kTitleBytes, '\0');
+    downloadtest::TitleServer server;
+    server.Set("/zarave/fla/big.swf", {200, title});
+    const std::string url = CQocodeApp().EncodeAddress(server.Base() + "/zarave/fla/big.swf");
+    const std::string cacheFolder = cache.ProgramPath() + "title";
+    fs::create_directory(cache.Path() / "title");
+    const fs::path ours = cache.Path() / "title" / "big.swf";
+    const fs::path theirs = cache.Path() / "curl.swf";
+
+    MainWindowStandIn window;
+    StallMeter meter;
+    std::vector<double> oursMBs, curlMBs, stallsMs, idleStallsMs;
+    const double megabytes = kTitleBytes / 1e6;
+    std::printf("title: %.1f MB over loopback, %d rounds\n", megabytes, kRounds);
+    for (int round = 0; round < kRounds; ++round) {
+        fs::remove(ours);
+        fs::remove(theirs);
+        const double curlSeconds = CurlSeconds(url, theirs);
+        if (curlSeconds <= 0) {
+            std::printf("the command-line curl is missing or failed\n");
+            return 1;
+        }
+
+        // The event loop alone, for comparison.
+        QEventLoop idle;
+        QTimer::singleShot(200, &idle, &QEventLoop::quit);
+        meter.Start();
+        idle.exec();
+        idleStallsMs.push_back(meter.StopMs());
+
+        QEventLoop loop;
+        window.loop = &loop;
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
+        meter.Start();
+        clock.start();
+        if (!TryBeginDownload())
+            return 1;
+        g_strDownloadUrl.Set(url);
+        g_strTitlePath.Set(CacheFilePath(cacheFolder, "big"));
+        StartDownloadThread(&window);
+        loop.exec();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        stallsMs.push_back(meter.StopMs());
+        window.loop = nullptr;
+        WaitForDownloadWorkers(std::chrono::seconds(30));
+        if (window.lastText != "100%" || fs::file_size(ours) != kTitleBytes) {
+            std::printf("round %d: the fetch did not complete\n", round + 1);
+            return 1;
+        }
+        oursMBs.push_back(megabytes / seconds);
+        curlMBs.push_back(megabytes / curlSeconds);
+        std::printf(
+            "round %d: worker %.0f MB/s (%.3f s), curl %.0f MB/s (%.3f s), longest GUI pause "
+            "%.1f ms (idle %.1f ms)\n",
+            round + 1, oursMBs.back(), seconds, curlMBs.back(), curlSeconds, stallsMs.back(),
+            idleStallsMs.back());
+    }
+    std::printf(
+        "median: worker %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.8); longest GUI pause "
+        "%.1f ms, worst %.1f ms (goal < 50 ms)\n",
+        Median(oursMBs), Median(curlMBs), Median(oursMBs) / Median(curlMBs), Median(stallsMs),
+        *std::max_element(stallsMs.begin(), stallsMs.end()));
+    return 0;
+}
