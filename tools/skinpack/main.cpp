@@ -295,12 +295,29 @@ bool WriteChooserPackage(const std::filesystem::path& folder, const QByteArray& 
             "item.theme." + n, "drawitem.theme", QRect(6 + (i % 2) * 64, 36 + (i / 2) * 56, 62, 50),
             pack.AddImage("swatch.theme." + n, art::ThemeSwatch(themes[i], themeNames[i]))));
     }
+    // The colour page's sliders, one row each under the swatches: a caption
+    // drawn here, the slider control placed beside it by the chooser.
+    const std::pair<const char*, QString> sliderRows[] = {{"slider.hue", QStringLiteral("色调")},
+                                                          {"slider.sat", QStringLiteral("饱和")},
+                                                          {"slider.bri", QStringLiteral("亮度")},
+                                                          {"slider.tran", QStringLiteral("透明")}};
+    QJsonObject controls;
+    for (int i = 0; i < 4; ++i) {
+        const int y = 98 + i * 24;
+        QJsonObject caption =
+            Item(QString("caption.") + sliderRows[i].first, "drawitem.color", QRect(4, y, 32, 18));
+        caption.insert("label", sliderRows[i].second);
+        caption.insert("text", QJsonObject{{"color", "#8A4B16"}, {"size", 12}, {"bold", true}});
+        items.append(caption);
+        controls.insert(sliderRows[i].first, Array({36, y, 96, 18}));
+    }
     pack.AddElement("changeskin",
                     {{"kind", "panel"},
                      {"back", pack.AddImage("chooser.back",
                                             art::RoundedBox(Qt::white, QColor(0xFF, 0xA8, 0x4A)))},
                      {"margins", Array({12, 12, 12, 12})},
-                     {"items", items}});
+                     {"items", items},
+                     {"controls", controls}});
 
     const QJsonObject thumb = Looks(pack, "slider.thumb", art::SliderThumb);
     const std::pair<const char*, art::Groove> sliders[] = {
