@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
 
     MainWindowStandIn window;
     StallMeter meter;
-    std::vector<double> oursMBs, curlMBs, stallsMs, idleStallsMs;
+    std::vector<double> oursMBs, arrivedMBs, curlMBs, stallsMs, idleStallsMs;
     const double megabytes = kTitleBytes / 1e6;
     std::printf("title: %.1f MB over loopback, %d rounds\n", megabytes, kRounds);
     for (int round = 0; round < kRounds; ++round) {
@@ -159,6 +160,14 @@ int main(int argc, char** argv) {
         window.loop = &loop;
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         QElapsedTimer clock;
+        // The bar reaches its end when the last byte has arrived; "100%" comes
+        // after the flush to the disk and the rename.
+        qint64 barFullNs = 0;
+        QProgressBar* bar = window.GetDlgItemAs<QProgressBar>(res::IDC_PROGRESS);
+        const auto watch = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+            if (!barFullNs && bar->maximum() > 0 && value == bar->maximum())
+                barFullNs = clock.nsecsElapsed();
+        });
         meter.Start();
         clock.start();
         if (!TryBeginDownload())
@@ -168,6 +177,8 @@ int main(int argc, char** argv) {
         StartDownloadThread(&window);
         loop.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
+        const double arrivedSeconds = barFullNs / 1e9;
+        QObject::disconnect(watch);
         stallsMs.push_back(meter.StopMs());
         window.loop = nullptr;
         WaitForDownloadWorkers(std::chrono::seconds(30));
@@ -176,17 +187,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         oursMBs.push_back(megabytes / seconds);
+        arrivedMBs.push_back(arrivedSeconds > 0 ? megabytes / arrivedSeconds : 0);
         curlMBs.push_back(megabytes / curlSeconds);
         std::printf(
-            "round %d: worker %.0f MB/s (%.3f s), curl %.0f MB/s (%.3f s), longest GUI pause "
-            "%.1f ms (idle %.1f ms)\n",
-            round + 1, oursMBs.back(), seconds, curlMBs.back(), curlSeconds, stallsMs.back(),
-            idleStallsMs.back());
+            "round %d: worker %.0f MB/s to \"100%%\" (%.3f s; last byte in at %.3f s), curl %.0f "
+            "MB/s (%.3f s), longest GUI pause %.1f ms (idle loop %.1f ms)\n",
+            round + 1, oursMBs.back(), seconds, arrivedSeconds, curlMBs.back(), curlSeconds,
+            stallsMs.back(), idleStallsMs.back());
     }
     std::printf(
-        "median: worker %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.8); longest GUI pause "
-        "%.1f ms, worst %.1f ms (goal < 50 ms)\n",
-        Median(oursMBs), Median(curlMBs), Median(oursMBs) / Median(curlMBs), Median(stallsMs),
+        "median: worker %.0f MB/s to \"100%%\" (%.0f MB/s to the last byte), curl %.0f MB/s, "
+        "ratio %.2f (%.2f to the last byte; goal >= 0.8); longest GUI pause %.1f ms, worst %.1f "
+        "ms (goal < 50 ms)\n",
+        Median(oursMBs), Median(arrivedMBs), Median(curlMBs), Median(oursMBs) / Median(curlMBs),
+        Median(arrivedMBs) / Median(curlMBs), Median(stallsMs),
         *std::max_element(stallsMs.begin(), stallsMs.end()));
     return 0;
 }
