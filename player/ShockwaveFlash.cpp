@@ -1,26 +1,28 @@
 #include "ShockwaveFlash.h"
 
+#include "player/MoviePage.h"
+#include "player/MovieSandbox.h"
+#include "player/PlayerLog.h"
+
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
 #include "player/swf/Swf.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -29,7 +31,6 @@ namespace {
 constexpr int kCommandTimeoutMs = 2000;
 // Commands kept while a movie loads; only the latest ones matter.
 constexpr std::size_t kMaxQueued = 8;
-const QString kMessagePrefix = QStringLiteral("lalora:");
 
 std::string& RuffleFolder() {
     static std::string folder = platform::ExecutableFolder() + "ruffle/";
@@ -43,31 +44,12 @@ QString PageCall(const char* function, const QJsonArray& arguments) {
              QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
 }
 
-QWebEngineProfile* MovieProfile() {
-    // Off the record: the movies leave no cache or cookies behind.
-    static QWebEngineProfile* profile = new QWebEngineProfile(QCoreApplication::instance());
-    return profile;
+const QString& PlayCall() {
+    static const QString call = PageCall("play", {});
+    return call;
 }
 
 }  // namespace
-
-// The page that reports to the control through console messages.
-class RufflePage : public QWebEnginePage {
-    Q_OBJECT
-
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-signals:
-    void MessageArrived(const QString& json);
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                  const QString&) override {
-        if (message.startsWith(kMessagePrefix))
-            emit MessageArrived(message.mid(kMessagePrefix.size()));
-    }
-};
 
 void ConfigureWebEngineProcess() {
     QStringList flags = QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"))
@@ -87,12 +69,24 @@ void ConfigureWebEngineProcess() {
         add("--disable-gpu");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    moviesandbox::RegisterScheme();
 }
 
 CShockwaveFlash::CShockwaveFlash() = default;
 
 CShockwaveFlash::~CShockwaveFlash() {
     *m_alive = false;
+    EndCommands(QStringLiteral("the movie control was closed"));
+    ForgetMovie();
+    if (m_view) {
+        disconnect(m_page, nullptr, this, nullptr);
+        const auto unwatch = [this](QObject* object) { object->removeEventFilter(this); };
+        unwatch(m_view);
+        for (QWidget* child : m_view->findChildren<QWidget*>())
+            unwatch(child);
+        // The next control takes the view on; its page starts over right now.
+        movieviews::Give(std::exchange(m_view, nullptr));
+    }
 }
 
 void CShockwaveFlash::SetRuffleFolder(const std::string& gbkFolder) {
@@ -102,44 +96,68 @@ void CShockwaveFlash::SetRuffleFolder(const std::string& gbkFolder) {
 bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) {
     if (m_view || !platform::FindFile(RuffleFolder() + "player.html"))
         return false;
-    auto bridgeDir = std::make_unique<QTemporaryDir>();
-    if (!bridgeDir->isValid())
-        return false;
-    m_bridgeDir = std::move(bridgeDir);
+    moviesandbox::SetRuntimeFolder(
+        QString::fromStdString(platform::FsPath(RuffleFolder()).string()));
     m_controlId = id;
     setParent(parent);
     setGeometry(rect);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QWebEngineView(this);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_page = new RufflePage(MovieProfile(), m_view);
-    QWebEngineSettings* settings = m_page->settings();
-    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    m_page->setBackgroundColor(Qt::black);
-    m_view->setPage(m_page);
+    m_view = movieviews::Take();
+    m_page = movieviews::PageOf(m_view);
+    m_secret = moviesandbox::NewSecret();
+    m_page->SetSecret(m_secret);
+    m_view->setParent(this);
     layout->addWidget(m_view);
+    m_view->show();
+    WatchForDoubleClicks(m_view);
 
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, &CShockwaveFlash::OnAnswerTimeout);
     connect(m_page, &RufflePage::MessageArrived, this, &CShockwaveFlash::OnPageMessage);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &CShockwaveFlash::OnPageLoaded);
+    connect(m_page, &RufflePage::PageOpened, this, &CShockwaveFlash::OnPageOpened);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
         m_pageBroken = true;
         m_pageLoaded = false;
         MarkFailed();
+        EndCommands(QStringLiteral("the movie page has stopped"));
     });
-    LoadPage();
+    m_pageLoaded = m_page->IsLoaded();
+    if (!m_pageLoaded && !m_page->IsOpening())
+        OpenPage();
     show();
     return true;
 }
 
-void CShockwaveFlash::LoadPage() {
+void CShockwaveFlash::OpenPage() {
     m_pageBroken = false;
     m_pageLoaded = false;
-    m_page->load(QUrl::fromLocalFile(platform::GbkToQString(RuffleFolder() + "player.html")));
+    m_page->OpenFresh();
+    m_page->SetSecret(m_secret);
+}
+
+void CShockwaveFlash::WatchForDoubleClicks(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        if (child->isWidgetType())
+            WatchForDoubleClicks(child);
+}
+
+bool CShockwaveFlash::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        // The view makes its drawing surface when it needs one.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            WatchForDoubleClicks(child);
+    } else if (event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // Only real input counts: nothing a movie does becomes a double click.
+        // Told after the event, as whoever listens may move this window.
+        QMetaObject::invokeMethod(this, &CShockwaveFlash::DoubleClicked, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int CShockwaveFlash::GetTotalFrames() const {
@@ -156,77 +174,80 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
         return;
     ++m_generation;
     m_state = {};
-    m_queued.clear();
+    EndCommands(QStringLiteral("the movie was replaced"));
     m_pendingBridgeUrl.clear();
+    ForgetMovie();
     bool prepared = false;
     try {
-        prepared = PrepareBridge(gbkPath);
-    } catch (const std::exception&) {
+        prepared = PrepareMovie(gbkPath);
+    } catch (const std::exception& e) {
         // A path or title the bridge cannot carry plays nothing, like an
         // unreadable file.
+        qCWarning(lcPlayer) << "movie not prepared:" << e.what();
     }
     if (!prepared) {
+        ForgetMovie();
         // Whatever played before must not go on under an unknown frame count.
         if (m_pageLoaded)
             m_page->runJavaScript(PageCall("clear", {m_generation}));
         return;
     }
     if (m_pageBroken)
-        LoadPage();
+        OpenPage();
     else if (m_pageLoaded)
         StartPendingMovie();
 }
 
-bool CShockwaveFlash::PrepareBridge(const std::string& gbkPath) {
+bool CShockwaveFlash::PrepareMovie(const std::string& gbkPath) {
     const std::filesystem::path titlePath = std::filesystem::absolute(platform::FsPath(gbkPath));
     const std::optional<swf::SwfInfo> info = swf::ReadInfoFromFile(titlePath.string());
     if (!info)
         return false;
-    const QString titleUrl = QUrl::fromLocalFile(QString::fromStdString(titlePath.string()))
-                                 .toString(QUrl::FullyEncoded);
-    const swf::Bytes bridge = swf::WriteBridge(*info, titleUrl.toStdString());
-
-    // A new name for every movie, so that no cached bridge answers for it.
-    const QString bridgePath =
-        m_bridgeDir->filePath(QStringLiteral("bridge-%1.swf").arg(m_generation));
-    QFile::remove(m_bridgeDir->filePath(QStringLiteral("bridge-%1.swf").arg(m_generation - 1)));
-    QFile file(bridgePath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bridge.data()), qint64(bridge.size())) !=
-            qint64(bridge.size()))
-        return false;
-    m_pendingBridgeUrl = QUrl::fromLocalFile(bridgePath).toString(QUrl::FullyEncoded);
+    const moviesandbox::MovieUrls urls =
+        moviesandbox::AddMovie(QString::fromStdString(titlePath.string()));
+    m_movieToken = urls.token;
+    const swf::Bytes bridge =
+        swf::WriteBridge(*info, urls.title.toString(QUrl::FullyEncoded).toStdString());
+    moviesandbox::SetBridge(urls.token, QByteArray(reinterpret_cast<const char*>(bridge.data()),
+                                                   static_cast<qsizetype>(bridge.size())));
+    m_pendingBridgeUrl = urls.bridge.toString(QUrl::FullyEncoded);
     return true;
 }
 
-void CShockwaveFlash::OnPageLoaded(bool ok) {
+void CShockwaveFlash::ForgetMovie() {
+    if (!m_movieToken.isEmpty())
+        moviesandbox::RemoveMovie(std::exchange(m_movieToken, QString()));
+}
+
+void CShockwaveFlash::OnPageOpened(bool ok) {
     m_pageLoaded = ok;
     m_pageBroken = !ok;
     if (ok)
         StartPendingMovie();
+    else
+        qCWarning(lcPlayer) << "movie page did not open";
 }
 
 void CShockwaveFlash::StartPendingMovie() {
     if (m_pendingBridgeUrl.isEmpty())
         return;
-    m_page->runJavaScript(PageCall("load", {m_generation, m_pendingBridgeUrl}));
+    m_page->runJavaScript(PageCall("load", {m_secret, m_generation, m_pendingBridgeUrl}));
     m_pendingBridgeUrl.clear();
 }
 
 void CShockwaveFlash::OnPageMessage(const QString& json) {
     const QJsonObject message = QJsonDocument::fromJson(json.toUtf8()).object();
-    const QString type = message.value("type").toString();
-    if (type == "dblclick") {
-        emit DoubleClicked();
-        return;
-    }
     if (message.value("gen").toInt() != m_generation)
         return;
+    const QString type = message.value("type").toString();
     if (type == "ready") {
         m_state.ready = true;
     } else if (type == "state") {
-        ApplyAnswer(message.toVariantMap());
+        // While a command is under way its answer tells the state after it.
+        if (!m_inFlight)
+            ApplyState(message.toVariantMap());
     } else if (type == "error") {
+        qCWarning(lcPlayer) << "movie failed:" << message.value("message").toString();
         MarkFailed();
     }
 }
@@ -238,8 +259,7 @@ void CShockwaveFlash::MarkFailed() {
     m_state.total = FRAME_UNKNOWN;
 }
 
-void CShockwaveFlash::ApplyAnswer(const QVariant& answer) {
-    const QVariantMap values = answer.toMap();
+void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     const long long seq = values.value("seq").toLongLong();
     if (values.value("gen").toInt() != m_generation || seq <= m_state.seq)
         return;
@@ -250,85 +270,161 @@ void CShockwaveFlash::ApplyAnswer(const QVariant& answer) {
     m_state.total = total >= 0 ? total : FRAME_UNKNOWN;
     if (current >= 0)
         m_state.current = current;
-    if (Answering() && !m_queued.empty()) {
-        std::vector<QString> queued;
-        queued.swap(m_queued);
-        for (const QString& call : queued)
-            SendCommand(call);
-    }
+    SendNext();
 }
 
 bool CShockwaveFlash::Answering() const {
     return m_state.ready && m_state.total != FRAME_UNKNOWN;
 }
 
-void CShockwaveFlash::SendCommand(const QString& call) {
-    if (!m_view || m_pageBroken)
-        return;
-    if (!Answering()) {
-        if (m_queued.size() == kMaxQueued)
-            m_queued.erase(m_queued.begin());
-        m_queued.push_back(call);
-        return;
-    }
-    const std::shared_ptr<bool> alive = m_alive;
-    m_page->runJavaScript(call, [this, alive](const QVariant& answer) {
-        if (*alive)
-            ApplyAnswer(answer);
-    });
-}
-
-void CShockwaveFlash::RunCommand(const QString& call) {
-    if (!m_view)
-        throw FlashError("no movie control");
+void CShockwaveFlash::CheckAnswering() const {
     if (m_pageBroken)
         throw FlashError("the movie page has stopped");
     if (m_state.failed)
         throw FlashError("the movie stopped answering");
+}
+
+void CShockwaveFlash::Enqueue(Command command) {
+    if (command.seek) {
+        // A newer seek makes the seeks still waiting here, and the plays that
+        // followed them, pointless: the movie ends up where the last one says.
+        while (!m_commands.empty() && !m_commands.back().outcome) {
+            const std::size_t n = m_commands.size();
+            if (m_commands.back().seek) {
+                m_commands.pop_back();
+            } else if (n >= 2 && m_commands.back().call == PlayCall() && m_commands[n - 2].seek &&
+                       !m_commands[n - 2].outcome) {
+                m_commands.pop_back();
+                m_commands.pop_back();
+            } else {
+                break;
+            }
+        }
+    }
+    if (m_commands.size() == kMaxQueued) {
+        if (const auto& dropped = m_commands.front().outcome) {
+            dropped->done = true;
+            dropped->error = QStringLiteral("the command was dropped");
+            if (dropped->loop)
+                dropped->loop->quit();
+        }
+        m_commands.pop_front();
+    }
+    m_commands.push_back(std::move(command));
+    SendNext();
+}
+
+void CShockwaveFlash::SendNext() {
+    if (m_inFlight || m_commands.empty() || !Answering() || m_pageBroken || !m_pageLoaded)
+        return;
+    Command command = std::move(m_commands.front());
+    m_commands.pop_front();
+    m_inFlight = true;
+    m_inFlightOutcome = command.outcome;
+    m_answerTimer->start(kCommandTimeoutMs);
+    const std::shared_ptr<bool> alive = m_alive;
+    const int generation = m_generation;
+    m_page->runJavaScript(command.call, [this, alive, generation](const QVariant& answer) {
+        if (*alive)
+            OnAnswer(generation, answer);
+    });
+}
+
+void CShockwaveFlash::OnAnswer(int generation, const QVariant& answer) {
+    if (generation != m_generation || !m_inFlight)
+        return;
+    m_inFlight = false;
+    m_answerTimer->stop();
+    const std::shared_ptr<Outcome> outcome = std::exchange(m_inFlightOutcome, nullptr);
+    const QVariantMap values = answer.toMap();
+    const bool ok = values.value("ok").toBool();
+    QString error;
+    if (!ok) {
+        error = values.value("error", QStringLiteral("the movie failed")).toString();
+        qCWarning(lcPlayer) << "movie command failed:" << error;
+    } else if (m_commands.empty()) {
+        // With more to come, the last answer tells where the movie ends up.
+        ApplyState(values);
+    }
+    if (outcome) {
+        outcome->done = true;
+        outcome->error = error;
+        if (outcome->loop)
+            outcome->loop->quit();
+    }
+    SendNext();
+}
+
+void CShockwaveFlash::OnAnswerTimeout() {
+    if (!m_inFlight)
+        return;
+    qCWarning(lcPlayer) << "movie did not answer in time";
+    // A page that hangs is set up afresh for the next movie.
+    m_pageBroken = true;
+    MarkFailed();
+    EndCommands(QStringLiteral("the movie did not answer in time"));
+}
+
+void CShockwaveFlash::EndCommands(const QString& error) {
+    const auto end = [&error](const std::shared_ptr<Outcome>& outcome) {
+        if (!outcome || outcome->done)
+            return;
+        outcome->done = true;
+        outcome->error = error;
+        if (outcome->loop)
+            outcome->loop->quit();
+    };
+    end(std::exchange(m_inFlightOutcome, nullptr));
+    for (const Command& command : m_commands)
+        end(command.outcome);
+    m_commands.clear();
+    m_inFlight = false;
+    if (m_answerTimer)
+        m_answerTimer->stop();
+}
+
+void CShockwaveFlash::RunCommand(const QString& call) {
+    if (!m_view)
+        return;
+    CheckAnswering();
     if (!Answering()) {
         // The movie takes the command once it can answer, as a loading
         // control would.
-        SendCommand(call);
+        Enqueue({call, false, nullptr});
         return;
     }
-
-    struct Wait {
-        std::optional<QVariant> answer;
-        QEventLoop* loop = nullptr;
-    };
-    auto wait = std::make_shared<Wait>();
-    QEventLoop loop;
-    wait->loop = &loop;
-    m_page->runJavaScript(call, [wait](const QVariant& answer) {
-        wait->answer = answer;
-        if (wait->loop)
-            wait->loop->quit();
-    });
-    QTimer::singleShot(kCommandTimeoutMs, &loop, &QEventLoop::quit);
+    auto outcome = std::make_shared<Outcome>();
+    Enqueue({call, false, outcome});
     const std::shared_ptr<bool> alive = m_alive;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    wait->loop = nullptr;
-
+    if (!outcome->done) {
+        QEventLoop loop;
+        outcome->loop = &loop;
+        // The answer timer ends every command; this only bounds the wait.
+        QTimer::singleShot(kCommandTimeoutMs * int(kMaxQueued + 1), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        outcome->loop = nullptr;
+    }
     if (!*alive)
         throw FlashError("the movie control was closed");
-    if (!wait->answer) {
-        // A page that hangs is set up afresh for the next movie.
-        m_pageBroken = true;
-        MarkFailed();
+    if (!outcome->done)
         throw FlashError("the movie did not answer in time");
-    }
-    const QVariantMap values = wait->answer->toMap();
-    if (!values.value("ok").toBool())
-        throw FlashError(values.value("error", "the movie failed").toString().toStdString());
-    ApplyAnswer(values);
+    if (!outcome->error.isEmpty())
+        throw FlashError(outcome->error.toStdString());
 }
 
 void CShockwaveFlash::SetFrameNum(int frame) {
-    RunCommand(PageCall("gotoFrame", {frame}));
+    if (!m_view)
+        return;
+    CheckAnswering();
+    if (Answering())
+        m_state.current = std::clamp(frame, 0, std::max(0, m_state.total - 1));
+    Enqueue({PageCall("gotoFrame", {frame}), true, nullptr});
 }
 
 void CShockwaveFlash::Play() {
-    SendCommand(PageCall("play", {}));
+    if (!m_view || m_pageBroken)
+        return;
+    Enqueue({PlayCall(), false, nullptr});
 }
 
 void CShockwaveFlash::Stop() {
@@ -338,5 +434,3 @@ void CShockwaveFlash::Stop() {
 void CShockwaveFlash::Rewind() {
     RunCommand(PageCall("rewind", {}));
 }
-
-#include "ShockwaveFlash.moc"

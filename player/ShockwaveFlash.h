@@ -1,27 +1,30 @@
 #pragma once
-// The movie control of the player panel: one web page with one Ruffle player
-// that plays a bridge movie, which in turn loads the title and answers the
-// frame calls. The queries answer from a frame state that the page keeps
-// current; the commands are synchronous round trips with a time-out.
+// The movie control of the player panel: one sandboxed web page with one
+// Ruffle player that plays a bridge movie, which in turn loads the title and
+// answers the frame calls. The queries answer from a frame state that the page
+// keeps current; the commands go to the page in order, one at a time, and the
+// ones the panel waits for have a time-out.
 #include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-class QTemporaryDir;
+class QEventLoop;
 class QWebEngineView;
 class RufflePage;
+class QTimer;
 
 // What GetTotalFrames yields while the movie cannot answer.
 inline constexpr int FRAME_UNKNOWN = -9999;
 
 // Sets the browser engine's process flags (no sandbox as root, no GPU without a
-// display). Call once before the QApplication is constructed.
+// display) and registers the movie pages' URL scheme. Call once before the
+// QApplication is constructed.
 void ConfigureWebEngineProcess();
 
 // A command the control could not carry out.
@@ -42,7 +45,8 @@ public:
     static void SetRuffleFolder(const std::string& gbkFolder);
 
     // Creates the control window inside `parent`; false when the page cannot
-    // be set up (the player folder is missing).
+    // be set up (the player folder is missing). Without a control every call
+    // below returns at once and raises nothing.
     bool CreateControl(QWidget* parent, const QRect& rect, int id);
     int ControlId() const { return m_controlId; }
 
@@ -54,15 +58,22 @@ public:
     // with the frame count unknown.
     void LoadMovie(int layer, const std::string& gbkPath);
 
-    // Raise FlashError without a control, when the movie reports a failure,
-    // or when it does not answer in time.
-    void SetFrameNum(int frame);  // 0-based; goes there and halts
-    void Stop();                  // halts on the current frame: picture, nested clips and sound
-    void Rewind();                // to frame 0, halted there
+    // Goes to the frame (0-based) and halts there. Does not wait for the
+    // movie: CurrentFrame reports the frame at once, and a run of seeks
+    // faster than the movie follows collapses to the latest. Raises FlashError
+    // when the movie has stopped answering.
+    void SetFrameNum(int frame);
+    // Wait for the movie; raise FlashError when it has stopped answering, it
+    // reports a failure or it does not answer in time.
+    void Stop();    // halts on the current frame: picture, nested clips and sound
+    void Rewind();  // to frame 0, halted there
 
 signals:
-    // A double click on the movie (the page's own windows keep the mouse events).
+    // A double click on the movie, as the window system delivered it.
     void DoubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct FrameState {
@@ -72,32 +83,55 @@ private:
         int current = 0;
         long long seq = -1;
     };
+    // A command's end, for the caller waiting on it.
+    struct Outcome {
+        bool done = false;
+        QString error;               // empty when it went through
+        QEventLoop* loop = nullptr;  // the caller's wait, ended with the command
+    };
+    struct Command {
+        QString call;
+        bool seek = false;
+        std::shared_ptr<Outcome> outcome;  // null when nobody waits
+    };
 
     void OnPageMessage(const QString& json);
-    void OnPageLoaded(bool ok);
+    void OnPageOpened(bool ok);
+    void WatchForDoubleClicks(QObject* object);
     // The bridge runs and the title has loaded.
     bool Answering() const;
-    void LoadPage();
-    // Writes the bridge movie for the title; false when the title is unreadable.
-    bool PrepareBridge(const std::string& gbkPath);
+    void OpenPage();
+    // Registers the title and its bridge with the sandbox; false when the
+    // title is unreadable.
+    bool PrepareMovie(const std::string& gbkPath);
+    void ForgetMovie();
     void StartPendingMovie();
-    void ApplyAnswer(const QVariant& answer);
+    void ApplyState(const QVariantMap& values);
     void MarkFailed();
-    // Waits for the movie's answer; raises FlashError on a failure.
+    void CheckAnswering() const;
+    // Queues a command; sends it when the movie can take it.
+    void Enqueue(Command command);
+    void SendNext();
+    void OnAnswer(int generation, const QVariant& answer);
+    void OnAnswerTimeout();
+    void EndCommands(const QString& error);
+    bool CommandsPending() const { return m_inFlight || !m_commands.empty(); }
+    // Queues the command and waits for its end; raises FlashError on a failure.
     void RunCommand(const QString& call);
-    // Sends without waiting; before the movie is ready the call is queued.
-    void SendCommand(const QString& call);
 
     QWebEngineView* m_view = nullptr;
     RufflePage* m_page = nullptr;
-    std::unique_ptr<QTemporaryDir> m_bridgeDir;
+    QTimer* m_answerTimer = nullptr;
+    QString m_secret;
+    QString m_movieToken;
     int m_controlId = 0;
     bool m_pageLoaded = false;
     bool m_pageBroken = false;
     int m_generation = 0;
     QString m_pendingBridgeUrl;
-    // Commands given before the title has loaded, replayed once it has.
-    std::vector<QString> m_queued;
+    std::deque<Command> m_commands;  // not sent yet
+    std::shared_ptr<Outcome> m_inFlightOutcome;
+    bool m_inFlight = false;
     FrameState m_state;
     // Cleared on destruction, so that a command waiting for its answer
     // notices when its control was deleted meanwhile.

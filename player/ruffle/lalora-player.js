@@ -1,13 +1,23 @@
 "use strict";
 // The page side of the program's movie control: one Ruffle player that plays
-// bridge movies, and a small command set for the host. Everything the host
-// needs to know (readiness, frame state, double clicks, failures) goes out as
-// console messages "lalora:<json>"; every message names the movie generation it
-// belongs to, so the host can drop news about a movie it has replaced.
+// a bridge movie, and a small command set for the host. The host hands the
+// page a secret with its first load; everything the page tells the host
+// (readiness, frame state, failures) goes out as a console message
+// "<secret>:<json>", and the host believes nothing else. Each message names
+// the movie generation it belongs to, so news of a replaced movie is dropped.
+//
+// The bridge's frame callbacks get names made up here for each movie and
+// handed to the bridge before it loads the title, so a title can neither
+// learn nor replace them. A movie cannot have script run in this page: the
+// page's policy forbids eval, which is all ExternalInterface.call has.
 (() => {
-  const kPrefix = "lalora:";
   const kStatePollMs = 50;
+  const kInitPollMs = 5;
+  const kInitTimeoutMs = 30000;
+  const kInitCallback = "laloraInit";
   const kConfig = {
+    // The bridge's callbacks need it; calls from a movie into the page fail
+    // under the page's policy.
     allowScriptAccess: true,
     autoplay: "on",
     unmuteOverlay: "hidden",
@@ -19,10 +29,13 @@
     warnOnUnsupportedContent: false,
     showSwfDownload: false,
     allowFullscreen: false,
-    // The page must stay ours: a movie may not navigate it or open windows.
     openUrlMode: "deny",
     logLevel: "error",
   };
+
+  // Taken before any player code runs.
+  const log = console.log.bind(console);
+  const stringify = JSON.stringify;
 
   function createPlayer() {
     const created = window.RufflePlayer.newest().createPlayer();
@@ -35,19 +48,27 @@
     return created;
   }
 
-  let player = createPlayer();
+  function newCallbackPrefix() {
+    const bytes = new Uint8Array(16);
+    crypto.getRandomValues(bytes);
+    return "lalora" + Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("") + "_";
+  }
 
+  let player = createPlayer();
+  let secret = null;
   let generation = 0;
+  let prefix = "";
   let ready = false;
   let seq = 0;
   let reported = "";
 
   function post(message) {
-    console.log(kPrefix + JSON.stringify({ gen: generation, ...message }));
+    if (secret !== null)
+      log(secret + ":" + stringify({ gen: generation, ...message }));
   }
 
   function call(name, ...args) {
-    return player.ruffle().callExternalInterface(name, ...args);
+    return player.ruffle().callExternalInterface(prefix + name, ...args);
   }
 
   function frameState() {
@@ -78,6 +99,29 @@
     }
   }
 
+  // Hands the bridge its callback names once its init callback exists; the
+  // bridge then loads the title.
+  function initialise(gen, started) {
+    if (gen !== generation)
+      return;
+    let done = false;
+    try {
+      done = player.ruffle().callExternalInterface(kInitCallback, prefix) === true;
+    } catch (e) {
+      done = false;
+    }
+    if (done) {
+      ready = true;
+      reported = "";
+      post({ type: "ready" });
+      reportState();
+    } else if (performance.now() - started < kInitTimeoutMs) {
+      setTimeout(() => initialise(gen, started), kInitPollMs);
+    } else {
+      post({ type: "error", message: "the bridge did not start" });
+    }
+  }
+
   // Runs one bridge operation and answers with the frame state after it.
   function command(operation) {
     try {
@@ -92,32 +136,34 @@
     }
   }
 
-  // Called by the bridge movie once its callbacks exist.
-  window.laloraReady = () => {
-    ready = true;
+  // A new player for every movie: nothing of the one before goes on.
+  function replacePlayer(gen) {
+    generation = gen;
+    ready = false;
     reported = "";
-    post({ type: "ready" });
-    reportState();
-  };
+    prefix = newCallbackPrefix();
+    player.remove();
+    player = createPlayer();
+  }
 
-  window.addEventListener("dblclick", () => post({ type: "dblclick" }), true);
   window.addEventListener("contextmenu", (e) => e.preventDefault(), true);
 
-  window.lalora = {
-    load(gen, url) {
-      generation = gen;
-      ready = false;
-      reported = "";
+  const api = {
+    // The first call gives the page its secret; calls with another are refused.
+    load(pageSecret, gen, url) {
+      if (secret === null)
+        secret = String(pageSecret);
+      else if (secret !== String(pageSecret))
+        return false;
+      replacePlayer(gen);
       player.ruffle().load({ url, ...kConfig })
-        .catch((e) => post({ type: "error", message: String(e) }));
+        .catch((e) => { if (gen === generation) post({ type: "error", message: String(e) }); });
+      initialise(gen, performance.now());
       return true;
     },
     // Ends the movie shown (picture and sound) and shows none.
     clear(gen) {
-      generation = gen;
-      ready = false;
-      player.remove();
-      player = createPlayer();
+      replacePlayer(gen);
       return true;
     },
     gotoFrame: (frame) => command(() => call("laloraGotoFrame", frame)),
@@ -133,6 +179,11 @@
       call("laloraPlay");
     }),
   };
+  Object.defineProperty(window, "lalora", {
+    value: Object.freeze(api),
+    writable: false,
+    configurable: false,
+  });
 
   setInterval(reportState, kStatePollMs);
 })();

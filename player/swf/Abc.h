@@ -15,6 +15,7 @@ enum class Op : std::uint8_t {
     Jump = 0x10,
     IfFalse = 0x12,
     PushByte = 0x24,
+    PushTrue = 0x26,
     PushString = 0x2C,
     Pop = 0x29,
     Dup = 0x2A,
@@ -36,6 +37,7 @@ enum class Op : std::uint8_t {
     AsTypeLate = 0x87,
     Increment = 0x91,
     Decrement = 0x93,
+    Add = 0xA0,
     GetLocal0 = 0xD0,
     GetLocal1 = 0xD1,
 };

@@ -5,7 +5,7 @@
 namespace swf::detail {
 namespace {
 
-constexpr std::uint8_t kPush = 0x96, kIf = 0x9D, kDefineFunction = 0x9B;
+constexpr std::uint8_t kPush = 0x96, kIf = 0x9D, kDefineFunction = 0x9B, kGetUrl2 = 0x9A;
 constexpr std::size_t kUnbound = SIZE_MAX;
 enum PushType : std::uint8_t { kString = 0, kNull = 2, kBool = 5, kInt = 7 };
 
@@ -39,6 +39,10 @@ void Avm1Code::PushNull() {
 
 void Avm1Code::PushBool(bool v) {
     Record(kPush, {kBool, static_cast<std::uint8_t>(v)});
+}
+
+void Avm1Code::GetUrl2(std::uint8_t flags) {
+    Record(kGetUrl2, {flags});
 }
 
 void Avm1Code::DefineFunction(const std::vector<std::string>& params, const Avm1Code& body) {

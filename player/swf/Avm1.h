@@ -20,6 +20,7 @@ enum class Action : std::uint8_t {
     Return = 0x3E,
     NewObject = 0x40,
     Add2 = 0x47,
+    Equals2 = 0x49,
     ToNumber = 0x4A,
     GetMember = 0x4E,
     SetMember = 0x4F,
@@ -35,6 +36,9 @@ public:
     void PushInt(std::int32_t v);
     void PushNull();
     void PushBool(bool v);
+    // getURL and its kin: the URL and the target must be on the stack.
+    enum GetUrlFlags : std::uint8_t { kLoadTarget = 0x40, kLoadVariables = 0x80 };
+    void GetUrl2(std::uint8_t flags);
     // Pushes an anonymous function with named parameters.
     void DefineFunction(const std::vector<std::string>& params, const Avm1Code& body);
 

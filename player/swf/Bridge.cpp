@@ -1,7 +1,8 @@
 // Bridge movies. The player has no frame interface of its own, so a small
 // movie with the title's stage, rate and background loads the title and offers
-// the frame operations as ExternalInterface callbacks. Frames count from 0 on
-// that interface; the movies count from 1.
+// the frame operations as ExternalInterface callbacks. The page names those
+// callbacks through laloraInit before the title loads, so the title never sees
+// the names. Frames count from 0 on that interface; the movies count from 1.
 #include <algorithm>
 #include <optional>
 
@@ -20,6 +21,9 @@ using detail::Op;
 constexpr int kAvm1MinVersion = 8;  // ExternalInterface
 constexpr int kAvm2MinVersion = 9;
 constexpr int kTitleLevel = 1;
+// The one callback under a fixed name: the page calls it once with the prefix
+// of the others.
+constexpr const char* kInitCallback = "laloraInit";
 
 // ---- ActionScript 1/2 titles: the title goes to _level1 --------------------
 
@@ -116,14 +120,6 @@ Bytes Avm1BridgeActions(const std::string& url) {
     c.CallMethod("addListener");
     c.Do(Action::Pop);
 
-    // laloraLoader.loadClip(url, 1): the same as loadMovieNum, with the listener.
-    c.PushInt(kTitleLevel);
-    c.PushString(url);
-    c.PushInt(2);
-    c.GetVariable("laloraLoader");
-    c.CallMethod("loadClip");
-    c.Do(Action::Pop);
-
     Avm1Code seek = TitleCallback(std::nullopt, [](Avm1Code& f) {
         f.GetVariable("n");
         f.Do(Action::ToNumber);
@@ -144,21 +140,38 @@ Bytes Avm1BridgeActions(const std::string& url) {
         {"laloraStop", {}, TitleCall("stop", std::nullopt)},
         {"laloraRewind", {}, TitleCall("gotoAndStop", 1)},
     };
-    for (const auto& [name, params, body] : callbacks) {
-        // ExternalInterface.addCallback(name, null, function ...)
-        c.DefineFunction(params, body);
-        c.PushNull();
-        c.PushString(name);
-        c.PushInt(3);
-        PushExternalInterface(c);
-        c.CallMethod("addCallback");
-        c.Do(Action::Pop);
-    }
 
-    c.PushString("laloraReady");
-    c.PushInt(1);
+    // laloraInit(prefix): the frame callbacks under prefix + name, then the
+    // title. The names live only in this call.
+    Avm1Code init;
+    for (const auto& [name, params, body] : callbacks) {
+        // ExternalInterface.addCallback(prefix + name, null, function ...)
+        init.DefineFunction(params, body);
+        init.PushNull();
+        init.GetVariable("prefix");
+        init.PushString(name);
+        init.Do(Action::Add2);
+        init.PushInt(3);
+        PushExternalInterface(init);
+        init.CallMethod("addCallback");
+        init.Do(Action::Pop);
+    }
+    // laloraLoader.loadClip(url, 1): the same as loadMovieNum, with the listener.
+    init.PushInt(kTitleLevel);
+    init.PushString(url);
+    init.PushInt(2);
+    init.GetVariable("laloraLoader");
+    init.CallMethod("loadClip");
+    init.Do(Action::Pop);
+    init.PushBool(true);
+    init.Do(Action::Return);
+
+    c.DefineFunction({"prefix"}, init);
+    c.PushNull();
+    c.PushString(kInitCallback);
+    c.PushInt(3);
     PushExternalInterface(c);
-    c.CallMethod("call");
+    c.CallMethod("addCallback");
     c.Do(Action::Pop);
     c.Do(Action::Stop);
     return c.Finish(true);
@@ -275,13 +288,37 @@ Bytes Avm2BridgeAbc(const std::string& url) {
         callbacks.push_back(method.first);
     methods.emplace_back("laloraTitleClip", ClipMethod(n));
 
+    // laloraInit(prefix): the frame callbacks under prefix + name, then the title.
+    Body init;
+    init.paramCount = 1;
+    auto& i = init.code;
+    for (const auto& name : callbacks) {
+        i.Do(Op::GetLex, n.externalInterface);
+        i.Do(Op::GetLocal1);
+        i.Do(Op::PushString, abc.String(name));
+        i.Do(Op::Add);
+        i.Do(Op::GetLocal0);
+        i.Do(Op::GetProperty, abc.QName("", name));
+        i.Do(Op::CallPropVoid, abc.QName("", "addCallback"), 2);
+    }
+    // loader.load(new URLRequest(url))
+    i.Do(Op::GetLocal0);
+    i.Do(Op::GetProperty, n.loader);
+    i.Do(Op::FindPropStrict, n.urlRequest);
+    i.Do(Op::PushString, abc.String(url));
+    i.Do(Op::ConstructProp, n.urlRequest, 1);
+    i.Do(Op::CallPropVoid, abc.QName("", "load"), 1);
+    i.Do(Op::PushTrue);
+    i.Do(Op::ReturnValue);
+    methods.emplace_back(kInitCallback, std::move(init));
+
     Body ctor;
     auto& c = ctor.code;
     c.Do(Op::GetLocal0);
     c.Do(Op::PushScope);
     c.Do(Op::GetLocal0);
     c.Do(Op::ConstructSuper, 0);
-    // loader = new Loader(); addChild(loader); loader.load(new URLRequest(url))
+    // loader = new Loader(); addChild(loader)
     c.Do(Op::GetLocal0);
     c.Do(Op::FindPropStrict, n.loaderClass);
     c.Do(Op::ConstructProp, n.loaderClass, 0);
@@ -290,22 +327,12 @@ Bytes Avm2BridgeAbc(const std::string& url) {
     c.Do(Op::GetLocal0);
     c.Do(Op::GetProperty, n.loader);
     c.Do(Op::CallPropVoid, abc.QName("", "addChild"), 1);
-    c.Do(Op::GetLocal0);
-    c.Do(Op::GetProperty, n.loader);
-    c.Do(Op::FindPropStrict, n.urlRequest);
-    c.Do(Op::PushString, abc.String(url));
-    c.Do(Op::ConstructProp, n.urlRequest, 1);
-    c.Do(Op::CallPropVoid, abc.QName("", "load"), 1);
-    for (const auto& name : callbacks) {
-        c.Do(Op::GetLex, n.externalInterface);
-        c.Do(Op::PushString, abc.String(name));
-        c.Do(Op::GetLocal0);
-        c.Do(Op::GetProperty, abc.QName("", name));
-        c.Do(Op::CallPropVoid, abc.QName("", "addCallback"), 2);
-    }
+    // ExternalInterface.addCallback("laloraInit", laloraInit)
     c.Do(Op::GetLex, n.externalInterface);
-    c.Do(Op::PushString, abc.String("laloraReady"));
-    c.Do(Op::CallPropVoid, abc.QName("", "call"), 1);
+    c.Do(Op::PushString, abc.String(kInitCallback));
+    c.Do(Op::GetLocal0);
+    c.Do(Op::GetProperty, abc.QName("", kInitCallback));
+    c.Do(Op::CallPropVoid, abc.QName("", "addCallback"), 2);
     c.Do(Op::ReturnVoid);
 
     abc.AddClass("LaloraBridge", n.movieClip, std::move(ctor), {"laloraLoader"},

@@ -52,11 +52,13 @@ struct MovieOptions {
 // holds (1..65535 frames, 1..8191 pixels).
 Bytes WriteMovie(const MovieOptions& options);
 
-// A bridge movie with the title's stage, rate and background that loads the
-// title from `titleUrl` and registers the ExternalInterface callbacks
-// laloraTotalFrames, laloraCurrentFrame, laloraGotoFrame, laloraPlay,
-// laloraStop, laloraRewind, then calls laloraReady. AS2 titles get the AVM1
-// bridge (title in _level1), AS3 titles the AVM2 one (title in a Loader).
+// A bridge movie with the title's stage, rate and background that registers
+// one ExternalInterface callback, laloraInit(prefix). That call registers the
+// frame callbacks under prefix + laloraTotalFrames, laloraCurrentFrame,
+// laloraGotoFrame, laloraPlay, laloraStop, laloraRewind, starts loading the
+// title from `titleUrl` and answers true; before it the title is not loaded,
+// so the title never learns the names. AS2 titles get the AVM1 bridge (title
+// in _level1), AS3 titles the AVM2 one (title in a Loader).
 // Frames count from 0 on this interface:
 //   laloraTotalFrames()  -> frame count, -1 until the title has loaded
 //   laloraCurrentFrame() -> frame shown now, -1 until the title has loaded

@@ -243,22 +243,31 @@ TEST_F(FlashFailures, ABusyPageMakesCommandsRaiseUntilTheNextMovie) {
     EXPECT_NO_THROW(m_flash->Stop());
 }
 
-TEST_F(FlashFailures, WithoutAControlQueriesAnswerUnknownAndCommandsRaise) {
-    EXPECT_EQ(m_flash->GetTotalFrames(), FRAME_UNKNOWN);
-    EXPECT_NO_THROW(m_flash->CurrentFrame());
-    EXPECT_NO_THROW(m_flash->Play());
-    EXPECT_NO_THROW(m_flash->LoadMovie(0, WriteMovie("movie.swf", swf::MovieOptions{})));
-    EXPECT_EQ(m_flash->GetTotalFrames(), FRAME_UNKNOWN);
-    EXPECT_THROW(m_flash->Stop(), FlashError);
-    EXPECT_THROW(m_flash->Rewind(), FlashError);
-    EXPECT_THROW(m_flash->SetFrameNum(30), FlashError);
-}
-
-TEST_F(FlashFailures, NoControlIsCreatedWithoutThePlayerFiles) {
-    CShockwaveFlash::SetRuffleFolder(m_dir.ProgramPath());
-    EXPECT_FALSE(CreateControl());
-    EXPECT_EQ(m_flash->GetTotalFrames(), FRAME_UNKNOWN);
-    EXPECT_THROW(m_flash->Stop(), FlashError);
+// Without a control every call returns at once and raises nothing, so that the
+// panel's own steps around it still run.
+TEST_F(FlashFailures, WithoutAControlEveryCallReturnsAtOnce) {
+    const struct {
+        const char* name;
+        bool tryToCreate;
+    } cases[] = {{"never created", false}, {"player files missing", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_flash = std::make_unique<CShockwaveFlash>();
+        if (c.tryToCreate) {
+            CShockwaveFlash::SetRuffleFolder(m_dir.ProgramPath());
+            EXPECT_FALSE(CreateControl());
+            CShockwaveFlash::SetRuffleFolder(LALORA_PROGRAM_DIR "/ruffle/");
+        }
+        EXPECT_EQ(m_flash->GetTotalFrames(), FRAME_UNKNOWN);
+        EXPECT_NO_THROW(m_flash->CurrentFrame());
+        EXPECT_NO_THROW(m_flash->Play());
+        EXPECT_NO_THROW(m_flash->LoadMovie(0, WriteMovie("movie.swf", swf::MovieOptions{})));
+        EXPECT_EQ(m_flash->GetTotalFrames(), FRAME_UNKNOWN);
+        EXPECT_NO_THROW(m_flash->Stop());
+        EXPECT_NO_THROW(m_flash->Rewind());
+        EXPECT_NO_THROW(m_flash->SetFrameNum(30));
+        EXPECT_EQ(m_flash->GetTotalFrames(), FRAME_UNKNOWN);
+    }
 }
 
 }  // namespace

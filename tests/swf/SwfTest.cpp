@@ -246,7 +246,7 @@ TEST(Swf, BridgeCarriesTheTitlesStage) {
         EXPECT_GE(info->version, title->isAs3 ? 9 : 8);
         EXPECT_TRUE(Contains(bridge, "file:///tmp/a%20b/%E4%B8%AD.swf"));
         for (const char* callback : {"laloraTotalFrames", "laloraCurrentFrame", "laloraGotoFrame",
-                                     "laloraPlay", "laloraStop", "laloraRewind", "laloraReady"})
+                                     "laloraPlay", "laloraStop", "laloraRewind", "laloraInit"})
             EXPECT_TRUE(Contains(bridge, callback)) << callback;
     }
 }

@@ -1,0 +1,155 @@
+#include "MoviePage.h"
+
+#include "MovieSandbox.h"
+#include "PlayerLog.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineView>
+
+RufflePage::RufflePage(QObject* parent) : QWebEnginePage(moviesandbox::Profile(), parent) {
+    setBackgroundColor(Qt::black);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, Feature feature) {
+                qCWarning(lcPlayer) << "movie page permission refused:" << feature;
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) {
+                qCWarning(lcPlayer) << "movie page full screen refused";
+                request.reject();
+            });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        // Only the load OpenFresh started counts.
+        if (!m_opening || info.url() != m_openingUrl ||
+            info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        m_opening = false;
+        m_loaded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        emit PageOpened(m_loaded);
+    });
+}
+
+void RufflePage::OpenFresh() {
+    m_secret.clear();
+    m_loaded = false;
+    m_opening = true;
+    m_folderChanges = moviesandbox::RuntimeFolderChanges();
+    // An address of its own for every opening, so that news of an opening cut
+    // short by the next one is not taken for the next one's.
+    m_openingUrl = moviesandbox::PageUrl();
+    m_openingUrl.setQuery(QStringLiteral("page=%1").arg(++m_openings));
+    m_navigationAllowed = true;
+    load(m_openingUrl);
+}
+
+bool RufflePage::IsCurrent() const {
+    return m_folderChanges == moviesandbox::RuntimeFolderChanges();
+}
+
+void RufflePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message,
+                                          int, const QString&) {
+    // Anything may write to the console (the player's own logging does); only
+    // the page script knows the secret.
+    if (m_secret.isEmpty() || message.size() <= m_secret.size() || !message.startsWith(m_secret) ||
+        message.at(m_secret.size()) != QLatin1Char(':'))
+        return;
+    emit MessageArrived(message.mid(m_secret.size() + 1));
+}
+
+bool RufflePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // The one navigation allowed is the one OpenFresh starts.
+    if (isMainFrame && m_navigationAllowed && type == NavigationTypeTyped && url == m_openingUrl) {
+        m_navigationAllowed = false;
+        return true;
+    }
+    qCWarning(lcPlayer) << "movie page navigation refused:" << url.scheme() << type;
+    return false;
+}
+
+QWebEnginePage* RufflePage::createWindow(WebWindowType) {
+    qCWarning(lcPlayer) << "movie page window refused";
+    return nullptr;
+}
+
+QStringList RufflePage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) {
+    qCWarning(lcPlayer) << "movie page file chooser refused";
+    return {};
+}
+
+void RufflePage::javaScriptAlert(const QUrl&, const QString&) {}
+
+bool RufflePage::javaScriptConfirm(const QUrl&, const QString&) {
+    return false;
+}
+
+bool RufflePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {
+    return false;
+}
+
+namespace movieviews {
+namespace {
+
+QPointer<QWebEngineView>& Spare() {
+    static QPointer<QWebEngineView> spare;
+    return spare;
+}
+
+// Pages go before the browser engine does (clean-up runs last added first).
+void DeleteSpare() {
+    delete Spare().data();
+}
+
+QWebEngineView* NewView() {
+    auto* view = new QWebEngineView;
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->setAcceptDrops(false);
+    auto* page = new RufflePage(view);
+    view->setPage(page);
+    page->OpenFresh();
+    return view;
+}
+
+}  // namespace
+
+QWebEngineView* Take() {
+    QWebEngineView* view = Spare().data();
+    Spare().clear();
+    if (!view)
+        return NewView();
+    // A page opened before the runtime folder changed is opened again.
+    RufflePage* page = PageOf(view);
+    if (!page->IsCurrent())
+        page->OpenFresh();
+    return view;
+}
+
+void Give(QWebEngineView* view) {
+    if (!view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    // The old movie ends here: a new document has no script, sound or state of it.
+    PageOf(view)->OpenFresh();
+    if (Spare()) {
+        view->deleteLater();
+        return;
+    }
+    static const bool cleanUpRegistered = (qAddPostRoutine(DeleteSpare), true);
+    (void)cleanUpRegistered;
+    Spare() = view;
+}
+
+RufflePage* PageOf(QWebEngineView* view) {
+    return static_cast<RufflePage*>(view->page());
+}
+
+}  // namespace movieviews

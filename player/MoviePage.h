@@ -1,0 +1,69 @@
+#pragma once
+// The web page a movie plays in, and the spare view the movie controls hand
+// on. The page stays where the program put it (no navigation, windows, file
+// choosers, permissions or full screen) and passes on only the console
+// messages that carry its secret. A control gives its view back when it goes;
+// the view starts a fresh page at once (nothing of the old movie lives on) and
+// the next control takes it, which spares it starting a browser view.
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+
+class QWebEngineView;
+
+class RufflePage : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    explicit RufflePage(QObject* parent = nullptr);
+
+    // Starts a new movie page (a new document: no script, sound or state of
+    // the one before) that no messages are believed from until SetSecret.
+    void OpenFresh();
+    void SetSecret(const QString& secret) { m_secret = secret; }
+    // The fresh page has loaded, or is loading.
+    bool IsLoaded() const { return m_loaded; }
+    bool IsOpening() const { return m_opening; }
+    // The runtime folder has not changed since the page was opened.
+    bool IsCurrent() const;
+
+signals:
+    // The text after "<secret>:" of a message that carries the secret.
+    void MessageArrived(const QString& json);
+    // The page opened by OpenFresh has loaded (ok) or failed.
+    void PageOpened(bool ok);
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString& source) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override;
+    void javaScriptAlert(const QUrl& origin, const QString& message) override;
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultValue,
+                          QString* result) override;
+
+private:
+    QString m_secret;
+    int m_folderChanges = -1;
+    QUrl m_openingUrl;
+    int m_openings = 0;
+    bool m_navigationAllowed = false;
+    bool m_opening = false;
+    bool m_loaded = false;
+};
+
+namespace movieviews {
+
+// A view showing a fresh movie page: the spare one if there is one, else a new
+// one. The caller owns it.
+QWebEngineView* Take();
+// Takes a view back: its page starts over at once and the view is kept as the
+// spare one (or deleted when there is one already).
+void Give(QWebEngineView* view);
+// The page of a view made by Take.
+RufflePage* PageOf(QWebEngineView* view);
+
+}  // namespace movieviews
