@@ -1,6 +1,7 @@
 #include "DlgPlayer.h"
 
 #include "player/Favourites.h"
+#include "player/PlayerLog.h"
 #include "player/ShockwaveFlash.h"
 
 #include "external/skin/SkinDLL.h"
@@ -37,7 +38,9 @@ void CDlgPlayer::DoDataExchange() {
 }
 
 bool CDlgPlayer::OnInitDialog() {
-    m_pMainWnd = parentWidget();
+    // Created without a parent, the panel is a child of the main window all the same.
+    if (!parentWidget() && platform::MainWindow())
+        setParent(platform::MainWindow(), Qt::Widget);
     platform::MoveWindow(this, 0, 0, 0, 0);
     setWindowIcon(res::LoadIcon(res::IDR_MAINFRAME_ICON));
     SetWindowText(res::kTitleLalora);
@@ -88,15 +91,11 @@ void CDlgPlayer::PlayFile(std::string path) {
     platform::ShowWindow(this, platform::SW_SHOW);
     if (path.empty() || !platform::FindFile(path))
         return;
-    if (m_pMainWnd)
-        platform::ShowWindow(m_pMainWnd, platform::SW_SHOW);
+    if (QWidget* mainWindow = platform::MainWindow())
+        platform::ShowWindow(mainWindow, platform::SW_SHOW);
     m_strMoviePath = path;
     m_strMovieTitle = TitleFromPath(path);
-    // The old movie goes whether or not it still answers.
-    try {
-        OnStop();
-    } catch (const FlashError&) {
-    }
+    OnStop();
     DestroyFlash();
     CreateFlash();
     OnPlay();
@@ -128,7 +127,8 @@ void CDlgPlayer::CreateFlash() {
         return;
     m_stFlashHost->hide();
     m_pFlash = std::make_unique<CShockwaveFlash>();
-    m_pFlash->CreateControl(this, QRect(0, 0, 10, 10), IDC_FLASH_HOST);
+    if (!m_pFlash->CreateControl(this, QRect(0, 0, 10, 10), IDC_FLASH_HOST))
+        qCWarning(lcPlayer) << "no movie control: the player files are missing";
     connect(m_pFlash.get(), &CShockwaveFlash::DoubleClicked, this, &CDlgPlayer::ToggleFullScreen);
     m_pFlash->LoadMovie(0, m_strMoviePath);
     ArrangeControls();
@@ -139,8 +139,9 @@ void CDlgPlayer::DestroyFlash() {
         return;
     try {
         m_pFlash->Stop();
-    } catch (const FlashError&) {
+    } catch (const FlashError& e) {
         // It is going away; a movie that no longer answers must not keep it.
+        qCWarning(lcPlayer) << "old movie did not stop:" << e.what();
     }
     m_pFlash.reset();
 }
@@ -171,8 +172,13 @@ void CDlgPlayer::OnPause() {
 void CDlgPlayer::OnStop() {
     if (!m_pFlash)
         return;
-    m_pFlash->Rewind();
-    m_pFlash->Stop();
+    // The panel's own steps below happen whether or not the movie answers.
+    try {
+        m_pFlash->Rewind();
+        m_pFlash->Stop();
+    } catch (const FlashError& e) {
+        qCWarning(lcPlayer) << "movie did not stop:" << e.what();
+    }
     if (m_nProgressTimer != 0) {
         m_timers.KillTimer(m_nProgressTimer);
         m_nProgressTimer = 0;
@@ -201,7 +207,8 @@ void CDlgPlayer::OnTimer(unsigned id) {
     if (id == m_nProgressTimer) {
         if (total == FRAME_UNKNOWN)
             ShowStatus(res::kPlayerPreparing);
-        if (total > 0) {
+        // The thumb stays under the mouse while the button holds it.
+        if (total > 0 && !m_seekBar.IsHeld()) {
             const int pos = current * kSeekRange / total;
             if (pos != m_seekBar.GetPos())
                 m_seekBar.SetPos(pos, true);
@@ -256,29 +263,33 @@ void CDlgPlayer::ArrangeControls() {
 }
 
 void CDlgPlayer::ToggleFullScreen() {
+    // The main window as it is now; without one (a panel on its own) the
+    // panel goes back where it was.
+    QWidget* mainWindow = platform::MainWindow();
     if (!m_bFullScreen) {
+        m_pHomeBeforeFullScreen = parentWidget();
         // A window of its own, still owned by the main window so it goes with it.
-        setParent(m_pMainWnd, Qt::Window | Qt::FramelessWindowHint);
-        if (m_pMainWnd) {
-            platform::ShowWindow(m_pMainWnd, platform::SW_SHOWMAXIMIZED);
-            platform::ShowWindow(m_pMainWnd, platform::SW_HIDE);
+        setParent(mainWindow, Qt::Window | Qt::FramelessWindowHint);
+        if (mainWindow) {
+            platform::ShowWindow(mainWindow, platform::SW_SHOWMAXIMIZED);
+            platform::ShowWindow(mainWindow, platform::SW_HIDE);
         }
         platform::ShowWindow(this, platform::SW_SHOWMAXIMIZED);
         m_bFullScreen = true;
     } else {
         platform::ShowWindow(this, platform::SW_SHOWNORMAL);
-        if (m_pMainWnd) {
-            platform::ShowWindow(m_pMainWnd, platform::SW_SHOW);
-            platform::ShowWindow(m_pMainWnd, platform::SW_SHOWNORMAL);
+        if (mainWindow) {
+            platform::ShowWindow(mainWindow, platform::SW_SHOW);
+            platform::ShowWindow(mainWindow, platform::SW_SHOWNORMAL);
         }
         platform::ShowWindow(this, platform::SW_SHOW);
         m_bFullScreen = false;
-        setParent(m_pMainWnd, Qt::Widget);
+        QWidget* home = mainWindow ? mainWindow : m_pHomeBeforeFullScreen.data();
+        setParent(home, Qt::Widget);
         show();
         // The main window's layout gives the panel its place again.
-        if (m_pMainWnd)
-            QApplication::postEvent(m_pMainWnd,
-                                    new QResizeEvent(m_pMainWnd->size(), m_pMainWnd->size()));
+        if (home)
+            QApplication::postEvent(home, new QResizeEvent(home->size(), home->size()));
     }
     update();
 }

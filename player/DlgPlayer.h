@@ -27,6 +27,10 @@ public:
     CDlgPlayer();
     ~CDlgPlayer() override;
 
+    // Created with no parent (Create()), the panel becomes a child of the
+    // main window, platform::MainWindow(); full screen leaves that window and
+    // comes back into it.
+
     // Shows the panel, replaces the movie with the file at `path`, plays it
     // and records the play. An empty or missing path only shows the panel.
     void PlayFile(std::string path);
@@ -40,6 +44,7 @@ public:
     CShockwaveFlash* Flash() const { return m_pFlash.get(); }
     CXScrollBar& SeekBar() { return m_seekBar; }
     bool IsFullScreen() const { return m_bFullScreen; }
+    bool IsProgressTimerRunning() const { return m_nProgressTimer != 0; }
     const std::string& MovieTitle() const { return m_strMovieTitle; }
 
     void OnPlay();
@@ -77,5 +82,6 @@ private:
     unsigned m_nProgressTimer = 0;
     unsigned m_nTitleTimer = 0;
     platform::WindowTimers m_timers;
-    QPointer<QWidget> m_pMainWnd;
+    // Where the panel sat before full screen, for a panel without a main window.
+    QPointer<QWidget> m_pHomeBeforeFullScreen;
 };

@@ -260,6 +260,7 @@ CXScrollBar::Rect CXScrollBar::HitRect() const {
 void CXScrollBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
+    m_bHeld = true;
     const QPoint point = EventPoint(event);
     if (HitRect().Contains(point)) {
         m_bPressed = true;
@@ -302,7 +303,14 @@ void CXScrollBar::mouseReleaseEvent(QMouseEvent* event) {
     }
     m_bPressed = false;
     m_bDrag = false;
+    m_bHeld = false;
     OnSetCursor();
+}
+
+// A hidden bar gets no release: it holds nothing any more.
+void CXScrollBar::hideEvent(QHideEvent* event) {
+    m_bHeld = false;
+    QWidget::hideEvent(event);
 }
 
 void CXScrollBar::OnTimer(unsigned id) {

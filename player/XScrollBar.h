@@ -50,6 +50,8 @@ public:
     // Stores the position unclamped, draws the thumb for it; returns the previous one.
     int SetPos(int pos, bool redraw);
     int GetPos() const { return m_pos; }
+    // The left button went down on the bar and has not come up yet.
+    bool IsHeld() const { return m_bHeld; }
     void SetTrackWidth(int width);
 
     void ClampThumb();
@@ -89,6 +91,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void LoadHandCursor();
@@ -104,4 +107,5 @@ private:
 
     platform::WindowTimers m_timers;
     QImage m_picture;
+    bool m_bHeld = false;
 };

@@ -4,14 +4,23 @@
 #include "player/swf/Swf.h"
 
 #include "platform/Gbk.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "tests/flash/HostileMovies.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QResizeEvent>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -36,7 +45,10 @@ protected:
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No catalogue here: the play is not recorded, and its box is answered.
+        platform::SetMessageBoxHook([](const platform::MessageBoxCall&) { return platform::IDOK; });
         CShockwaveFlash::SetRuffleFolder(LALORA_PROGRAM_DIR "/ruffle/");
+        platform::SetMainWindow(&main);
         main.resize(900, 640);
         main.show();
         player.Create(&main);
@@ -59,11 +71,34 @@ protected:
         return platform::QStringToGbk(player.GetDlgItemAs<QLabel>(CDlgPlayer::IDC_STATUS)->text());
     }
 
+    void TearDown() override {
+        platform::SetMainWindow(nullptr);
+        platform::SetMessageBoxHook({});
+    }
+
     bool PlayAndWait(const std::string& path, int frames) {
         player.PlayFile(path);
         return WaitFor([&] { return player.Flash() && player.Flash()->GetTotalFrames() == frames; },
                        kLoadTimeout);
     }
+
+    QWebEngineView* MovieView() const { return player.Flash()->findChild<QWebEngineView*>(); }
+
+    // Keeps the movie page busy for a while; `done` turns true once it is free.
+    void KeepThePageBusy(int ms, std::shared_ptr<bool> done) {
+        MovieView()->page()->runJavaScript(
+            QStringLiteral("for (const end = Date.now() + %1; Date.now() < end;) {} true").arg(ms),
+            [done](const QVariant&) { *done = true; });
+    }
+
+    // The left button on the seek bar, as the window system delivers it.
+    void Mouse(QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        CXScrollBar& bar = player.SeekBar();
+        const QPointF at(x, 3);
+        QMouseEvent event(type, at, bar.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&bar, &event);
+    }
+    int ThumbCentre() { return player.SeekBar().m_thumbX + player.SeekBar().m_thumbCx / 2; }
 
     testsupport::ScratchDir dir;
     MainWindowStandIn main;
@@ -162,6 +197,154 @@ TEST_F(PlayerTest, FullScreenAndBack) {
     }));
     EXPECT_TRUE(player.isVisible());
 }
+
+TEST_F(PlayerTest, WithoutAMovieControlEveryButtonWorksAndStopEndsPlayback) {
+    // No player files: the control cannot be made, and nothing raises.
+    CShockwaveFlash::SetRuffleFolder(dir.ProgramPath());
+    player.PlayFile(Movie("none.swf", 60));
+    ASSERT_NE(player.Flash(), nullptr);
+    EXPECT_TRUE(player.IsActive());
+    EXPECT_TRUE(player.IsProgressTimerRunning());
+    EXPECT_TRUE(WaitFor([&] { return Status() == "正在准备，请稍等...  "; }));
+
+    player.OnPause();
+    EXPECT_TRUE(player.IsActive());
+    player.SeekBar().SetPos(500, false);
+    emit player.SeekBar().HScroll(CXScrollBar::SB_THUMBTRACK, 500, &player.SeekBar());
+    EXPECT_TRUE(player.IsActive());
+
+    player.SendCommand(CDlgPlayer::IDC_BTN_STOP);
+    EXPECT_FALSE(player.IsActive());
+    EXPECT_FALSE(player.IsProgressTimerRunning());
+    EXPECT_EQ(player.SeekBar().GetPos(), 0);
+    EXPECT_EQ(Status(), "正在准备，请稍等...  ");
+}
+
+TEST_F(PlayerTest, StopEndsPlaybackEvenWhenTheMovieDoesNotAnswer) {
+    ASSERT_TRUE(PlayAndWait(Movie("busy.swf", 240, 24), 240));
+    ASSERT_TRUE(WaitFor([&] { return player.SeekBar().GetPos() > 0; }));
+    // Busy for longer than the movie is given to answer.
+    auto done = std::make_shared<bool>(false);
+    KeepThePageBusy(4000, done);
+    player.SendCommand(CDlgPlayer::IDC_BTN_STOP);
+    EXPECT_FALSE(player.IsActive());
+    EXPECT_FALSE(player.IsProgressTimerRunning());
+    EXPECT_EQ(player.SeekBar().GetPos(), 0);
+
+    // The next title plays in a control of its own.
+    ASSERT_TRUE(PlayAndWait(Movie("next.swf", 30), 30));
+    EXPECT_TRUE(player.IsActive());
+    EXPECT_TRUE(WaitFor([&] { return Status().rfind("您在看：next(", 0) == 0; }));
+}
+
+TEST_F(PlayerTest, DraggingTheSeekBarNeverWaitsForTheMovie) {
+    ASSERT_TRUE(PlayAndWait(Movie("drag.swf", 240, 24), 240));
+    CXScrollBar& bar = player.SeekBar();
+    auto done = std::make_shared<bool>(false);
+    // Shorter than the time the movie is given to answer, long past the drag.
+    KeepThePageBusy(1500, done);
+
+    const int start = ThumbCentre();
+    Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    int lastPos = bar.GetPos();
+    for (int x = start + 10; x <= start + 300; x += 10) {
+        Mouse(QEvent::MouseMove, x, Qt::LeftButton);
+        // The thumb is under the mouse at once, and the position follows it.
+        EXPECT_EQ(ThumbCentre(), x);
+        EXPECT_GT(bar.GetPos(), lastPos);
+        lastPos = bar.GetPos();
+    }
+    Mouse(QEvent::MouseButtonRelease, start + 300, Qt::NoButton);
+    EXPECT_FALSE(*done) << "a step of the drag waited for the busy page";
+
+    // Each move seeks and resumes: the movie ends up at the last place, playing.
+    const int target = 240 * lastPos / CDlgPlayer::kSeekRange;
+    EXPECT_TRUE(player.IsActive());
+    EXPECT_TRUE(WaitFor([&] { return *done; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return player.Flash()->CurrentFrame() > target + 2; }, 5s))
+        << "plays on from frame " << target;
+    EXPECT_LT(player.Flash()->CurrentFrame(), target + 48);
+}
+
+TEST_F(PlayerTest, TheProgressTimerLeavesAHeldThumbAlone) {
+    ASSERT_TRUE(PlayAndWait(Movie("hold.swf", 480, 24), 480));
+    CXScrollBar& bar = player.SeekBar();
+    const int start = ThumbCentre();
+    Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, start + 200, Qt::LeftButton);
+    const int held = bar.GetPos();
+    const int frame = player.Flash()->CurrentFrame();
+    // The movie plays on from there while the button stays down ...
+    ASSERT_TRUE(WaitFor([&] { return player.Flash()->CurrentFrame() > frame + 6; }, 5s));
+    EXPECT_EQ(bar.GetPos(), held);
+    EXPECT_EQ(ThumbCentre(), start + 200);
+    // ... and the thumb goes with it once the button is up.
+    Mouse(QEvent::MouseButtonRelease, start + 200, Qt::NoButton);
+    EXPECT_TRUE(WaitFor([&] { return bar.GetPos() > held; }, 5s));
+}
+
+TEST_F(PlayerTest, APanelCreatedWithoutAParentLivesInTheMainWindow) {
+    CDlgPlayer panel;
+    ASSERT_TRUE(panel.Create());
+    EXPECT_EQ(panel.parentWidget(), &main);
+    EXPECT_FALSE(panel.isWindow());
+
+    panel.PlayFile(Movie("own.swf", 60));
+    panel.ToggleFullScreen();
+    EXPECT_TRUE(panel.isWindow());
+    EXPECT_FALSE(main.isVisible());
+    panel.ToggleFullScreen();
+    EXPECT_EQ(panel.parentWidget(), &main);
+    EXPECT_FALSE(panel.isWindow());
+    EXPECT_TRUE(main.isVisible());
+    panel.DestroyWindow();
+}
+
+class PlayerUnderAttack : public PlayerTest, public ::testing::WithParamInterface<swf::Script> {};
+
+// Whatever a title does, only the child's own double click or button brings
+// the desktop back.
+TEST_P(PlayerUnderAttack, ATitleCannotLeaveFullScreen) {
+    constexpr int kFrames = 60;
+    const int attacks = int(hostile::AttackNames(GetParam()).size());
+    const swf::Bytes bytes =
+        hostile::WriteHostileMovie(GetParam(), {"http://127.0.0.1:9", 9}, kFrames);
+    const std::string path = dir.ProgramPath() + "hostile.swf";
+    testsupport::WriteFile(platform::FsPath(path), std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(PlayAndWait(path, kFrames));
+    player.ToggleFullScreen();
+    ASSERT_TRUE(player.IsFullScreen());
+
+    // Through the attack frames twice over.
+    ASSERT_TRUE(WaitFor([&] { return player.Flash()->CurrentFrame() >= kFrames / 2 + attacks; },
+                        kLoadTimeout));
+    EXPECT_FALSE(WaitFor([&] { return !player.IsFullScreen(); }, 1s));
+    EXPECT_TRUE(player.isWindow());
+    EXPECT_FALSE(main.isVisible());
+
+    // A real double click on the movie does bring it back.
+    QWidget* surface = MovieView()->focusProxy() ? MovieView()->focusProxy() : MovieView();
+    const QPointF at(50, 50);
+    ulong timestamp = QDateTime::currentMSecsSinceEpoch() & 0x7FFFFFFF;
+    for (const auto& [type, buttons] :
+         {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+          std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)},
+          std::pair{QEvent::MouseButtonDblClick, Qt::MouseButtons(Qt::LeftButton)},
+          std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        event.setTimestamp(timestamp += 20);
+        QApplication::sendEvent(surface, &event);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !player.IsFullScreen(); }, 5s));
+    EXPECT_EQ(player.parentWidget(), &main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, PlayerUnderAttack,
+                         ::testing::Values(swf::Script::As2, swf::Script::As3),
+                         [](const auto& info) {
+                             return info.param == swf::Script::As2 ? "As2" : "As3";
+                         });
 
 TEST_F(PlayerTest, AGarbageFileLeavesThePanelUsable) {
     const std::string garbage = dir.ProgramPath() + "garbage.swf";
