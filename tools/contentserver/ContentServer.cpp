@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "SiteFiles.h"
 
@@ -166,12 +167,23 @@ int ContentServer::Bind(const std::string& host, int port) {
 bool ContentServer::Run() {
     if (m_boundAddress.empty())
         return false;
-    return m_server->listen_after_bind();
+    // Entering first, then looking at the stop mark: a Stop that comes at any
+    // moment either finds Run inside or is seen here.
+    m_inRun = true;
+    const bool ok = *m_stopping || m_server->listen_after_bind();
+    m_inRun = false;
+    return ok;
 }
 
 void ContentServer::Stop() {
     *m_stopping = true;
-    m_server->stop();
+    // The server only stops once it listens; Run may be just about to.
+    for (int attempt = 0; attempt < 500 && m_inRun; ++attempt) {
+        m_server->stop();
+        if (!m_inRun)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string ContentServer::BaseAddress(const httplib::Request& req) const {
@@ -295,16 +307,24 @@ void ContentServer::Feedback(const httplib::Request& req, httplib::Response& res
 
 void ContentServer::Title(const httplib::Request& req, httplib::Response& res) const {
     const std::string name = req.matches[1];
-    std::shared_ptr<std::string> data;
+    std::vector<fs::path> candidates;
     if (!m_options.titles.empty() && IsTitleFileName(name)) {
-        const fs::path file = m_options.titles / name;
+        candidates.push_back(m_options.titles / name);
+        const std::string utf8 = Convert(name, "UTF-8", "GB18030");
+        if (!utf8.empty() && utf8 != name && IsTitleFileName(utf8))
+            candidates.push_back(m_options.titles / utf8);
+    }
+    std::shared_ptr<std::string> data;
+    for (const auto& file : candidates) {
         std::error_code error;
-        if (fs::is_regular_file(file, error)) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            if (in)
-                data = std::make_shared<std::string>(bytes.str());
+        if (!fs::is_regular_file(file, error))
+            continue;
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (in) {
+            data = std::make_shared<std::string>(bytes.str());
+            break;
         }
     }
     if (!data) {

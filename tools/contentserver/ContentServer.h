@@ -6,8 +6,9 @@
 // Titles are served from a folder of files named "<title's GBK bytes>.swf":
 // the program asks for /zarave/fla/<those bytes percent-encoded>.swf, and the
 // decoded path names the file, exactly as a plain static web server serving a
-// document root with zarave/fla/ in it would. A missing title gets a short
-// 404 answer.
+// document root with zarave/fla/ in it would. Where no such file is, the name
+// converted to UTF-8 is tried, for folders that come from packages (whose
+// tools take every file name for UTF-8). A missing title gets a short 404.
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
@@ -24,7 +25,7 @@ struct Response;
 namespace contentserver {
 
 struct Options {
-    std::filesystem::path titles;        // folder of "<GBK name>.swf"; empty = none
+    std::filesystem::path titles;        // folder of "<GBK or UTF-8 name>.swf"; empty = none
     std::filesystem::path feedbackFile;  // submissions are appended here
     std::size_t bytesPerSecond = 0;      // title transfer rate; 0 = as fast as possible
     bool logRequests = false;            // one line per request on stderr
@@ -46,7 +47,8 @@ public:
     int Bind(const std::string& host, int port);
     // Answers requests until Stop; false when not bound.
     bool Run();
-    // Ends Run (from any thread); transfers in progress are cut short.
+    // Ends Run (from any thread, also before Run has begun); transfers in
+    // progress are cut short.
     void Stop();
 
 private:
@@ -65,6 +67,7 @@ private:
     std::string m_boundAddress;  // "host:port" when the client names none
     std::mutex m_feedbackMutex;
     std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> m_inRun{false};
 };
 
 }  // namespace contentserver

@@ -4,7 +4,10 @@
 // Title files are named with the title's GBK bytes plus ".swf": the program
 // asks for /zarave/fla/<GBK bytes, percent-encoded>.swf, and a plain static
 // web server decodes that path to bytes and opens the file of exactly that
-// name. A folder of UTF-8 names would not match.
+// name. A folder of UTF-8 names would not match. Packages cannot carry such
+// names (their tools take file names for UTF-8), so a second folder with the
+// same movies under UTF-8 names can be written for them; the demo's own
+// content server answers from either.
 #include <QGuiApplication>
 
 #include <filesystem>
@@ -28,7 +31,8 @@ using namespace demotitles;
 constexpr std::size_t kShortestTitle = 5120;
 
 int Usage() {
-    std::cerr << "usage: lalora-demotitles CATALOGUE.txt TITLES.txt OUT-FOLDER PLACEHOLDER\n";
+    std::cerr << "usage: lalora-demotitles CATALOGUE.txt TITLES.txt OUT-FOLDER PLACEHOLDER"
+                 " [UTF8-FOLDER]\n";
     return 2;
 }
 
@@ -60,8 +64,17 @@ bool IsSafeFileName(const std::string& name) {
            name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
+// Movies that are not (or no longer) titles leave the folder.
+void RemoveOthers(const fs::path& folder, const std::set<std::string>& keep) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.path().extension() == ".swf" && !keep.count(file))
+            fs::remove(entry.path());
+    }
+}
+
 int Run(const fs::path& cataloguePath, const fs::path& listPath, const fs::path& folder,
-        const fs::path& placeholderPath) {
+        const fs::path& placeholderPath, const fs::path& utf8Folder) {
     const auto records = catalogue::ParseSource(ReadAll(cataloguePath));
     const TitleList list = ParseTitleList(ReadAll(listPath));
     const std::set<std::string> missing(list.missing.begin(), list.missing.end());
@@ -73,7 +86,9 @@ int Run(const fs::path& cataloguePath, const fs::path& listPath, const fs::path&
                 static_cast<Voice>(std::clamp<long long>(record.values[1].integer, 1, 4));
 
     fs::create_directories(folder);
-    std::set<std::string> written;  // GBK file names
+    if (!utf8Folder.empty())
+        fs::create_directories(utf8Folder);
+    std::set<std::string> written, writtenUtf8;  // file names
     std::set<std::string> described;
     std::size_t bytes = 0;
     int left = 0;
@@ -106,6 +121,10 @@ int Run(const fs::path& cataloguePath, const fs::path& listPath, const fs::path&
             throw std::runtime_error(name + " came out shorter than a title may be");
         Save(folder / (gbkName + ".swf"), movie);
         written.insert(gbkName + ".swf");
+        if (!utf8Folder.empty()) {
+            Save(utf8Folder / (name + ".swf"), movie);
+            writtenUtf8.insert(name + ".swf");
+        }
         bytes += movie.size();
     }
     for (const auto& [name, scene] : list.titles)
@@ -113,11 +132,9 @@ int Run(const fs::path& cataloguePath, const fs::path& listPath, const fs::path&
             std::cerr << "lalora-demotitles: " << name << " is not in the catalogue\n";
 
     // Movies of titles that are gone (or now missing on purpose) must go too.
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string file = entry.path().filename().string();
-        if (entry.path().extension() == ".swf" && !written.count(file))
-            fs::remove(entry.path());
-    }
+    RemoveOthers(folder, written);
+    if (!utf8Folder.empty())
+        RemoveOthers(utf8Folder, writtenUtf8);
 
     const QString caption = QString::fromUtf8(list.placeholderCaption.c_str());
     const swf::Bytes placeholder =
@@ -138,10 +155,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return Usage();
     try {
-        return Run(argv[1], argv[2], argv[3], argv[4]);
+        return Run(argv[1], argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
     } catch (const std::exception& e) {
         std::cerr << "lalora-demotitles: " << e.what() << "\n";
         return 1;
