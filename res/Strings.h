@@ -56,6 +56,9 @@ inline constexpr const char* kFavouriteFailedFormat = "555~~~，为宝宝收藏�
 inline constexpr const char* kBrowseCacheFolderTitle = "请选择保存视频的文件夹";
 inline constexpr const char* kAutostartFailed = "系统参数错误，不能随系统启动！";
 
+// The feedback dialog's title (template 180).
+inline constexpr const char* kFeedbackTitle = "让Lalora更完善";
+
 // Player panel status line.
 inline constexpr const char* kPlayerPreparing = "正在准备，请稍等...  ";
 inline constexpr const char* kPlayerWatchingFormat = "您在看：%s(%d/%d)";

@@ -66,6 +66,9 @@ enum SettingsControl : int {
     IDC_CHECK_AUTOSTART = 1039,
 };
 
+// Web dialogs (templates 177, 179, 180): the browser control.
+inline constexpr int IDC_WEB_BROWSER = 1032;
+
 // About box (template 100): the icon control.
 inline constexpr int IDC_ABOUT_ICON = 128;
 
@@ -84,6 +87,9 @@ inline constexpr int IDR_MAINFRAME_ICON = 128;
 const platform::DialogTemplate& Dialog100();
 const platform::DialogTemplate& Dialog102();
 const platform::DialogTemplate& Dialog103();
+const platform::DialogTemplate& Dialog177();
+const platform::DialogTemplate& Dialog179();
+const platform::DialogTemplate& Dialog180();
 const platform::DialogTemplate& Dialog105();
 const platform::DialogTemplate& Dialog178();
 
