@@ -1,0 +1,88 @@
+#pragma once
+// The page a browser control is hosted in ("control site"), made by
+// CCustomOccManager, with the host customisation every page of the program
+// gets: its script alerts and confirmations are the program's own information
+// box titled "Lalora" (OK only), it has no window.external, F5 and Ctrl with
+// O, P or N never reach it (TranslateAccelerator), and it never opens a
+// window of its own: a new-window request is reported and goes no further.
+//
+// It also reports each frame's document: a small script that runs in every
+// frame, in a script world of its own the page cannot reach, tells when the
+// document was created (NavigateComplete2) and when it completed or was left
+// before completing (DocumentComplete). Its reports carry a secret the page
+// cannot read. Every NavigateComplete2 is followed by exactly one
+// DocumentComplete for the same document, also when the page goes away or the
+// page's process ends, so that counts kept from them return to zero.
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWebEnginePage>
+
+#include <chrono>
+#include <deque>
+
+class CWebBrowser2;
+class QKeyEvent;
+
+class CCustomControlSite : public QWebEnginePage {
+    Q_OBJECT
+public:
+    // A page's script boxes: once this many have closed within kBoxWindow,
+    // further ones are dropped (an alert returns at once, a confirmation
+    // answers no) until the oldest of them leaves the window. A page that
+    // alerts in a loop cannot hold the program.
+    static constexpr std::size_t kMaxBoxes = 3;
+    static constexpr std::chrono::seconds kBoxWindow{10};
+    // Documents reported as created and not yet completed, at most; a page
+    // that makes frames without end gets no reports for the surplus.
+    static constexpr int kMaxPendingFrames = 4096;
+
+    explicit CCustomControlSite(CWebBrowser2* browser);
+    ~CCustomControlSite() override;
+
+    // IDocHostUIHandler::TranslateAccelerator for a key event on its way to
+    // the page: true swallows it. Reads the keys' physical state, not the key
+    // the event carries.
+    bool TranslateAccelerator(const QKeyEvent& event) const;
+    // IDocHostShowUI::ShowMessage: the page's text in the program's box.
+    void ShowMessage(const QString& text);
+
+    // The control's Silent property: no browser dialogs of its own (prompts
+    // are answered as cancelled). Script alerts and confirmations still show.
+    void SetSilent(bool silent) { m_bSilent = silent; }
+    bool IsSilent() const { return m_bSilent; }
+    // A message box of this page is open (a nested event loop runs in it).
+    bool IsShowingMessage() const { return m_nBoxDepth > 0; }
+    int PendingFrames() const { return static_cast<int>(m_pendingFrames.size()); }
+
+signals:
+    void BeforeNavigate2(const QString& url);
+    void NavigateComplete2(const QString& url);
+    void DocumentComplete(const QString& url);
+    // The page asked for a new window (a link with a target, window.open).
+    void NewWindowRequested(const QString& url);
+
+protected:
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int lineNumber, const QString& sourceID) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    void InstallScripts();
+    void OnFrameReport(const QString& json);
+    // Completes every document still pending (the page left them silently).
+    void CompletePendingFrames();
+    bool MayShowBox();
+
+    QPointer<CWebBrowser2> m_pBrowser;
+    QString m_reportPrefix;
+    QHash<QString, QString> m_pendingFrames;  // document id → its address
+    std::deque<std::chrono::steady_clock::time_point> m_boxesClosed;
+    int m_nBoxDepth = 0;
+    bool m_bSilent = false;
+};
