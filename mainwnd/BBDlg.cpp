@@ -3,17 +3,20 @@
 #include "AboutDlg.h"
 
 #include "app/Globals.h"
-#include "external/qopfc/QoPfcSystem.h"
 #include "external/skin/SkinDLL.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
-#include "platform/ProfileFile.h"
 #include "platform/Window.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
+#include "settings/CacheFolder.h"
+#include "settings/Updater.h"
+#include "player/DlgPlayer.h"
+#include "web/DlgMovie.h"
+#include "web/DlgShowAd.h"
 
 #include <QAbstractButton>
 #include <QProgressBar>
@@ -25,13 +28,6 @@
 #include <system_error>
 
 using namespace res;
-
-namespace {
-
-constexpr std::size_t kIniPathBuffer = 255;
-constexpr std::size_t kIniValueBuffer = 256;
-
-}  // namespace
 
 int RandomBetween(int lo, int hi) {
     // The classic 15-bit linear congruential generator.
@@ -59,12 +55,7 @@ CBBDlg::CBBDlg(QWidget* parent)
 CBBDlg::~CBBDlg() = default;
 
 void CBBDlg::ReadCacheFolder() {
-    const std::string iniPath = g_pPfcSystem->GetExePath() + "Vantri.ini";
-    // A program folder too long for the path buffer leaves no INI file to read.
-    const std::string value =
-        iniPath.size() < kIniPathBuffer
-            ? platform::GetPrivateProfileString("VIEDO", "ViedoPath", "", kIniValueBuffer, iniPath)
-            : std::string();
+    const std::string value = settings::ReadViedoPath();
     if (value.empty())
         platform::MessageBox(nullptr, Code1001Text(), kTitleVantri, platform::MB_OK);
     m_strCachePath = value;
@@ -91,7 +82,10 @@ void CBBDlg::DoDataExchange() {
     m_treeCatalogue = GetDlgItemAs<QTreeWidget>(IDC_TREE_CATALOGUE);
     m_treeHome = GetDlgItemAs<QTreeWidget>(IDC_TREE_HOME);
     m_btnTabLatest = GetDlgItemAs<QAbstractButton>(IDC_TAB_LATEST);
-    m_browser = GetDlgItem(IDC_BROWSER);
+    m_browser.SubclassDlgItem(IDC_BROWSER, this);
+    connect(&m_browser, &CWebBrowser2::NewWindow3, this,
+            [this](const QString& url, bool* cancel) { OnBrowserNewWindow3(url, cancel); });
+    connect(&m_browser, &CWebBrowser2::DocumentComplete, this, [] { platform::TrimWorkingSet(); });
     // The trees' selection changes (TVN_SELCHANGED).
     connect(m_treeCatalogue, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { OnSelChangedCatalogue(item); });
@@ -142,12 +136,16 @@ bool CBBDlg::OnInitDialog() {
     SkinDLL_SubclassWindow(m_treeHome, "tree.videolist");
     SkinDLL_SubclassWindow(m_treeCatalogue, "tree.videolist");
     SkinDLL_DirectUI_SetSubItemValue(this, "item.texture", g_strSkinTexture.c_str(), 1);
-    platform::ShowWindow(m_browser, platform::SW_HIDE);
+    platform::ShowWindow(&m_browser, platform::SW_HIDE);
 
     SetDlgItemText(IDC_STATUS_TEXT,
                    platform::Format(kStatusTextFormat, RandomBetween(10000, 100000) + 90000));
 
     m_trayIcon.Create(this, WM_TRAY_NOTIFY, kTrayTip, m_hIcon, IDR_TRAY_MENU);
+    // The updater's acknowledgement (WM_COPYDATA) reaches this window here.
+    connect(&m_copyData, &platform::CopyDataChannel::CopyData, this,
+            [this](quint64 dwData, const QByteArray& data) { OnCopyData(dwData, data); });
+    m_copyData.Listen(platform::ExecutableBaseName());
 
     if (m_bAdRotation)
         m_timers.SetTimer(IDT_ADLINK, kAdLinkPeriodMs);
@@ -176,7 +174,7 @@ void CBBDlg::LayoutControls() {
     }
     place(m_treeHome, 2, 135, 205, h - 166);
     place(m_treeCatalogue, 2, 135, 205, h - 166);
-    place(m_browser, 2, 106, w - 4, h - 137);
+    place(&m_browser, 2, 106, w - 4, h - 137);
     place(m_pDlgMovie, 207, 106, w - 209, h - 137);
     platform::TrimWorkingSet();
 }
@@ -237,28 +235,4 @@ bool CBBDlg::DispatchCommand(int id, int code) {
     case ID_TRAY_UPGRADE: OnOnlineUpgrade(); return true;
     default: return false;
     }
-}
-
-// Category navigation and the trees' fills come with the catalogue views.
-void CBBDlg::OnHome() {}
-void CBBDlg::OnSongs() {}
-void CBBDlg::OnStories() {}
-void CBBDlg::OnKnowledge() {}
-void CBBDlg::OnGames() {}
-void CBBDlg::OnCartoons() {}
-void CBBDlg::OnClub() {}
-void CBBDlg::OnTabLatest() {}
-void CBBDlg::OnTabFavourites() {}
-void CBBDlg::OnTabWatched() {}
-
-// Item activation and the content panels come with the player.
-void CBBDlg::OnSelChangedCatalogue(QTreeWidgetItem*) {}
-void CBBDlg::OnSelChangedHome(QTreeWidgetItem*) {}
-void CBBDlg::OnTitleReady() {}
-
-void CBBDlg::OnTimer(unsigned id) {
-    // The start-up completion (updater, panels, trees, shop page) and the link
-    // rotation come with the timers' own work; the start-up timer fires once.
-    if (id == IDT_STARTUP)
-        m_timers.KillTimer(IDT_STARTUP);
 }

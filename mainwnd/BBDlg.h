@@ -1,14 +1,18 @@
 #pragma once
 // The main window (dialog 103): a caption-less skinned dialog run modally by
 // the application. Its handlers are spread over BBDlg.cpp (construction,
-// set-up, layout, command routing), BBDlgFrame.cpp (frame commands) and
-// BBDlgTray.cpp (tray icon and exit).
+// set-up, layout, command routing), BBDlgFrame.cpp (frame commands),
+// BBDlgTray.cpp (tray icon and exit), BBDlgTrees.cpp (categories and trees),
+// BBDlgPanels.cpp (item activation and the content panels) and
+// BBDlgTimers.cpp (timers and the updater).
 #include "AdLinks.h"
 #include "AdListLoader.h"
 #include "SystemIcon.h"
 
+#include "platform/CopyDataChannel.h"
 #include "platform/Dialog.h"
 #include "platform/WindowTimers.h"
+#include "web/WebBrowser2.h"
 
 #include <QIcon>
 #include <QPoint>
@@ -18,6 +22,10 @@
 #include <optional>
 #include <string>
 
+class CDlgMovie;
+class CDlgPlayer;
+class CDlgShowAd;
+class CDlgSkin;
 class QAbstractButton;
 class QProgressBar;
 class QTreeWidget;
@@ -33,6 +41,14 @@ inline constexpr int ID_MENU_SETTINGS = 20000;
 inline constexpr int ID_MENU_HOMEPAGE = 20001;
 inline constexpr int ID_MENU_ABOUT = 20002;
 
+// What the left-hand column lists and which panel item activation feeds.
+enum ViewMode : int {
+    VIEW_HOME = 0,      // tree 1022 with the home tabs
+    VIEW_TITLES = 1,    // tree 1021 with classes and titles
+    VIEW_CARTOONS = 2,  // tree 1021 with cartoon classes and pages
+    VIEW_CLUB = 3,      // no tree; the browser 1032 shows a page
+};
+
 // The top client strip that acts as the caption.
 inline constexpr int kCaptionStripHeight = 30;
 
@@ -47,6 +63,22 @@ public:
     ~CBBDlg() override;
 
     void LayoutControls();
+
+    // Tree fills (categories and home tabs).
+    void FillCatalogueTree(const std::string& type);
+    void FillCartoonTree();
+    void FillHomeTree(const std::string& tab);
+
+    // The content panels.
+    bool CreateAdPanel();
+    bool CreateMoviePanel();
+    bool CreatePlayerPanel();
+    void ShowAdPanel(const std::string& url);
+    void ShowMoviePanel(const std::string& url);
+    void PlayTitle(const std::string& path);
+    void HideAdPanel();
+    void HidePlayerPanel();
+    void ResetMoviePanel();
     void Maximize();
     void Restore();
     void ToggleMaximize();
@@ -67,16 +99,16 @@ public:
     std::deque<AdLink>::iterator m_adPos;
     QIcon m_hIcon;
     // The content panels (dialogs 102, 177, 179) and the skin chooser (105):
-    // created on first need by their own handlers, null until then.
-    platform::CDialog* m_pDlgPlayer = nullptr;
-    platform::CDialog* m_pDlgShowAd = nullptr;
-    platform::CDialog* m_pDlgSkin = nullptr;
-    platform::CDialog* m_pDlgMovie = nullptr;
+    // created on first need, children of this window for its whole life.
+    CDlgPlayer* m_pDlgPlayer = nullptr;
+    CDlgShowAd* m_pDlgShowAd = nullptr;
+    CDlgSkin* m_pDlgSkin = nullptr;
+    CDlgMovie* m_pDlgMovie = nullptr;
     QProgressBar* m_progress = nullptr;
     CSystemIcon m_trayIcon;
     int m_bMaximized = 0;
     QRect m_rcRestore;
-    QWidget* m_browser = nullptr;  // control 1032; a plain child until the browser exists
+    CWebBrowser2 m_browser;  // control 1032; constructing it installs the program's site manager
     QTreeWidget* m_treeHome = nullptr;
     QTreeWidget* m_treeCatalogue = nullptr;
     QAbstractButton* m_btnTabLatest = nullptr;
@@ -117,7 +149,10 @@ private:
     void OnTrayExit();
     void OnOnlineUpgrade();
 
-    // Category navigation, item activation and timers.
+    void OnBrowserNewWindow3(const QString& url, bool* cancel);
+    void OnCopyData(quint64 dwData, const QByteArray& data);
+
+    // Category navigation.
     void OnHome();
     void OnSongs();
     void OnStories();
@@ -128,15 +163,29 @@ private:
     void OnTabLatest();
     void OnTabFavourites();
     void OnTabWatched();
+    void ShowTitleCategory(const char* caption, const char* type);
+    void ShowTabs(bool show);
+    void ShowCategoryCaption(const char* caption);
+
+    // Item activation.
     void OnSelChangedCatalogue(QTreeWidgetItem* item);
     void OnSelChangedHome(QTreeWidgetItem* item);
+    void ActivateTitle(QTreeWidgetItem* item, bool catalogueTree);
+    void StartDownload(const std::string& titleName, const std::string& path);
     void OnTitleReady();
+    bool IsPlayerActive() const;
+
+    // Timers and the updater.
     void OnTimer(unsigned id);
+    void OnStartupTick();
+    void OnAdLinkTick();
 
     // Where a press on the top strip grabbed the window, while it drags it
     // itself (no window manager to do it).
     std::optional<QPoint> m_dragOffset;
     // The link list arrives in the background; the window does not wait for it.
     AdListLoader m_adListLoader;
+    // The updater's acknowledgement arrives here (the program's WM_COPYDATA).
+    platform::CopyDataChannel m_copyData;
     bool m_initialised = false;
 };

@@ -7,7 +7,12 @@
 #include "platform/FileSystem.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
+#include "platform/Gbk.h"
 #include "platform/Window.h"
+#include "settings/CacheFolder.h"
+#include "settings/DlgSettings.h"
+#include "skin/DlgSkin.h"
+#include "web/DlgFeedback.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 
@@ -102,15 +107,39 @@ void CBBDlg::OnLinkText() {
     platform::ShellOpen(m_strAdUrl);
 }
 
-// The settings dialog comes with the settings issue.
-void CBBDlg::OnSettings() {}
+void CBBDlg::OnSettings() {
+    CDlgSettings settingsDialog;
+    if (settingsDialog.DoModal() != platform::IDOK)
+        return;
+    // The folder is not created here; the next fetch finds out.
+    const std::string value = settings::ReadViedoPath();
+    if (value.empty())
+        platform::MessageBox(this, Code1001Text(), kTitleVantri, platform::MB_OK);
+    m_strCachePath = value;
+}
 
-// The feedback dialog comes with the web dialogs.
-void CBBDlg::OnFeedback() {}
+void CBBDlg::OnFeedback() {
+    CDlgFeedback feedback;
+    feedback.DoModal();
+}
 
-// The skin chooser comes with the skin chooser issue.
-void CBBDlg::OnSkinButton() {}
+void CBBDlg::OnSkinButton() {
+    SkinDLL_EnableHookSkin(0);
+    const QRect button = platform::GetWindowRect(GetDlgItem(IDC_BTN_SKIN));
+    if (!m_pDlgSkin) {
+        m_pDlgSkin = new CDlgSkin(button, this);
+        m_pDlgSkin->Create(this);
+    }
+    // Each press shows it again under the button, wherever the window is now.
+    m_pDlgSkin->ShowUnder(button);
+    SkinDLL_EnableHookSkin(1);
+}
 
-// Control 1032 becomes a browser with the web issue; until then there is
-// nothing to navigate.
-void CBBDlg::NavigateBrowser(const std::string&) {}
+void CBBDlg::NavigateBrowser(const std::string& url) {
+    m_browser.Navigate(url);
+}
+
+void CBBDlg::OnBrowserNewWindow3(const QString& url, bool* /*cancel*/) {
+    // The address opens in the user's own browser; the request itself stands.
+    platform::ShellOpen(platform::QStringToGbk(url));
+}

@@ -34,6 +34,3 @@ void CBBDlg::ExitProgram() {
     DestroyWindow();
     platform::PostQuitMessage(0);
 }
-
-// The updater start comes with the timers' issue.
-void CBBDlg::OnOnlineUpgrade() {}

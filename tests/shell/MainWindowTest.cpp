@@ -12,6 +12,7 @@
 #include "platform/Gbk.h"
 #include "platform/Menu.h"
 #include "platform/Window.h"
+#include "player/ShockwaveFlash.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 #include "tests/support/TestSupport.h"
@@ -37,6 +38,9 @@
 using namespace res;
 
 namespace {
+
+// The main window holds browsers: the engine's process flags come before the application.
+[[maybe_unused]] const bool kWebEngineConfigured = (ConfigureWebEngineProcess(), true);
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -119,7 +123,7 @@ TEST_F(MainWindowTest, InitDialogBindsSkinsMarksTheWindowAndStartsTimers) {
               " Lalora");
     EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_RADIO_HOME));
     EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_TAB_LATEST));
-    EXPECT_TRUE(dialog->m_browser->isHidden());
+    EXPECT_TRUE(dialog->m_browser.isHidden());
     EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_STARTUP));
     EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_ADLINK));
     EXPECT_EQ(dialog->m_trayIcon.Data().uID, 136u);
@@ -151,7 +155,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheClientSize) {
         EXPECT_EQ(dialog->m_progress->geometry(), QRect(w - 108, h - 20, 100, 10));
         EXPECT_EQ(dialog->m_treeHome->geometry(), QRect(2, 135, 205, h - 166));
         EXPECT_EQ(dialog->m_treeCatalogue->geometry(), QRect(2, 135, 205, h - 166));
-        EXPECT_EQ(dialog->m_browser->geometry(), QRect(2, 106, w - 4, h - 137));
+        EXPECT_EQ(dialog->m_browser.geometry(), QRect(2, 106, w - 4, h - 137));
         EXPECT_EQ(dialog->GetDlgItem(IDC_BTN_CLOSE)->geometry(), closeButton);
     }
 }
@@ -164,7 +168,7 @@ TEST_F(MainWindowTest, MaximiseCoversTheWorkAreaAndRestoreComesBack) {
     EXPECT_EQ(dialog->m_bMaximized, 1);
     EXPECT_EQ(dialog->geometry(), area.adjusted(-2, -2, 2, 2));
     EXPECT_EQ(ElementOf(dialog->GetDlgItem(IDC_BTN_MAXIMIZE)), "button.system.restore");
-    EXPECT_EQ(dialog->m_browser->width(), area.width() + 4 - 4);  // laid out for the new size
+    EXPECT_EQ(dialog->m_browser.width(), area.width() + 4 - 4);  // laid out for the new size
     dialog->SendCommand(IDC_BTN_MAXIMIZE);
     EXPECT_EQ(dialog->m_bMaximized, 0);
     EXPECT_EQ(platform::GetWindowRect(dialog.get()), before);
