@@ -16,6 +16,9 @@
 # machine shared with other builds), FUZZ_ARGS (more libFuzzer options, e.g.
 # -max_len=65536).
 # Replay one finding: build-fuzz/tests/fuzz/fuzz_<name> <file>
+# The script fuzzes the tree it stands in; to fuzz what is committed while the
+# checkout holds unfinished work, run it from a clean copy of HEAD (git
+# worktree add, or git archive into a scratch folder).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$(pwd)"
