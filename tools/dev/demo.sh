@@ -20,7 +20,7 @@ program="$build/program"
 # settings dialog is kept).
 cp "$build/demo/Lalora.ini" "$program/Lalora.ini"
 cache="$(sed -n 's/^ViedoPath=//p' "$program/Vantri.ini" 2>/dev/null | tr -d '\r')"
-if [ -z "$cache" ] || [ "$cache" = "$program/cache" ]; then
+if [ -z "$cache" ] || [ "$(realpath -m "$cache")" = "$(realpath -m "$program/cache")" ]; then
   cache="${XDG_CACHE_HOME:-$HOME/.cache}/Lalora"
   printf '[VIEDO]\r\nViedoPath=%s\r\n' "$cache" > "$program/Vantri.ini"
 fi
