@@ -66,9 +66,12 @@ void CDlgMovie::ToggleFullScreen() {
     try {
         QWidget* main = MainWnd();
         if (!m_bFullScreen) {
+            m_rcChild = geometry();
             // A window of its own, kept above the main window it belongs to.
             setParent(main, Qt::Window | Qt::FramelessWindowHint);
             platform::ShowWindow(main, platform::SW_SHOWMAXIMIZED);
+            // Where no window manager maximises windows, the work area all the same.
+            setGeometry(platform::WorkArea(main));
             platform::ShowWindow(this, platform::SW_SHOWMAXIMIZED);
             m_bFullScreen = true;
         } else {
@@ -76,6 +79,7 @@ void CDlgMovie::ToggleFullScreen() {
             platform::ShowWindow(main, platform::SW_SHOWNORMAL);
             m_bFullScreen = false;
             setParent(main, Qt::Widget);
+            setGeometry(m_rcChild);
             show();
             // The main window's layout gives the panel its place again.
             if (main)

@@ -52,5 +52,6 @@ private:
     bool m_bFullScreen = false;
     bool m_bTitlePage = false;
     bool m_bToggleQueued = false;
+    QRect m_rcChild;  // the panel's place in the main window before full screen
     QPointer<QWidget> m_pParentAtCreation;
 };

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -467,7 +468,7 @@ TEST_F(WebDialogsTest, StalledServersLeaveEveryPanelUsable) {
     EXPECT_EQ(result, platform::IDC_CANCEL);
 }
 
-TEST_F(WebDialogsTest, AServerThatResetsRaisesNoEventsAndThePanelLoadsTheNextPage) {
+TEST_F(WebDialogsTest, AServerThatResetsLeavesThePanelLoadingTheNextPage) {
     ResettingServer reset;
     server.SetPage(kAdPage, "<p>ad</p>");
     server.SetPage("/fine", "<p>fine</p>");
@@ -478,12 +479,17 @@ TEST_F(WebDialogsTest, AServerThatResetsRaisesNoEventsAndThePanelLoadsTheNextPag
     log.clear();
 
     bool failed = false;
-    QObject::connect(ad.Browser().Site(), &QWebEnginePage::loadFinished,
-                     [&](bool ok) { failed = failed || !ok; });
+    QObject::connect(ad.Browser().Site(), &QWebEnginePage::loadingChanged,
+                     [&](const QWebEngineLoadingInfo& info) {
+                         failed =
+                             failed || info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+                     });
     ad.ShowPage(reset.Base() + "/ad");
     ASSERT_TRUE(WaitFor([&] { return failed; }, kLoadTimeout));
     EXPECT_GE(reset.Connections(), 1);
-    EXPECT_EQ(ad.PendingFrames(), 0);
+    // The engine's error page may come and is reported like any page.
+    ASSERT_TRUE(WaitFor([&] { return !ad.Browser().Site()->isLoading(); }));
+    EXPECT_TRUE(WaitFor([&] { return ad.PendingFrames() == 0; }));
 
     ad.ShowPage(server.Url("/fine"));
     ASSERT_TRUE(WaitForDocument(server.Url("/fine")));
