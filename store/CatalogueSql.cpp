@@ -26,11 +26,21 @@ std::string QuoteEscaped(std::string_view text) {
 }
 
 std::string LikeCondition(std::string_view text) {
-    // Byte-wise: a GBK trail byte can be '_' or '\', and SQLite's LIKE sees it
-    // as that character.
+    // Character by character, as the catalogue's LIKE reads GBK: a trail byte
+    // that looks like '_' or a backslash belongs to its character and is no
+    // wildcard; a quote is doubled wherever it stands.
     std::string pattern = "'";
     bool escaped = false;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x81 && byte <= 0xFE && i + 1 < text.size()) {
+            pattern += c;
+            pattern += text[++i];
+            if (text[i] == '\'')
+                pattern += '\'';
+            continue;
+        }
         if (c == '%' || c == '_' || c == kLikeEscape) {
             pattern += kLikeEscape;
             escaped = true;

@@ -1,5 +1,7 @@
 #include "DbQoLite.h"
 
+#include "GbkLike.h"
+
 #include "external/qocode/QocodeApp.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -81,6 +83,7 @@ bool CDbQoLite::Open(const char* path, const char* key) {
         result = false;
     sqlite3_create_function(m_db, "RANDOM", 1, SQLITE_UTF8, nullptr, RandomIgnoringArgument,
                             nullptr, nullptr);
+    RegisterGbkLike(m_db);
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Every SQL text the program sends, run on a real catalogue and read by position.
 #include "store/Catalogue.h"
 #include "store/CatalogueSql.h"
+#include "store/GbkLike.h"
 
 #include "tests/support/CatalogueFixture.h"
 
@@ -206,3 +207,55 @@ TEST(CatalogueSkins, LastRowWinsAndTheUpdateReachesEveryRow) {
 }
 
 }  // namespace
+
+// The catalogue's LIKE reads GBK characters: SQLite's own took many Chinese
+// names for one another (小星星 LIKE 小燕子).
+TEST(GbkLike, MatchesWholeGbkCharacters) {
+    const struct {
+        const char* pattern;
+        const char* text;
+        std::optional<char> escape;
+        bool matches;
+    } cases[] = {
+        {"小星星", "小星星", {}, true},
+        {"小星星", "小燕子", {}, false},
+        {"小_星", "小燕星", {}, true},  // '_' is one whole character
+        {"小_", "小燕子", {}, false},
+        {"小%", "小燕子", {}, true},
+        {"%子", "小燕子", {}, true},
+        {"%燕%", "小燕子", {}, true},
+        {"%燕", "小燕子", {}, false},
+        {"ABC song", "abc SONG", {}, true},  // ASCII letters without case
+        {"a\\_b", "a_b", '\\', true},
+        {"a\\_b", "axb", '\\', false},
+        {"100\\%", "100%", '\\', true},
+        {"100\\%", "1000", '\\', false},
+        {"乢", "乢", {}, true},  // 0x81 0x5F: the trail byte is no wildcard
+        {"乢", "乢x", {}, false},
+        {"誠實", "誠實", '\\', true},  // 0xD5 0x5C: the trail byte is no escape
+        {"", "", {}, true},
+        {"", "a", {}, false},
+        {"%", "", {}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GbkLike(c.pattern, c.text, c.escape), c.matches) << c.pattern << " / " << c.text;
+}
+
+TEST(GbkLike, TitleByNameFindsOnlyItsOwnChineseTitle) {
+    CatalogueFixture catalogue(
+        "class: 1 | 1 | 儿歌\n"
+        "title: 1 | 1 | 小星星\ntitle: 2 | 1 | 小燕子\ntitle: 3 | 1 | 乢乢\n"
+        "title: 4 | 1 | 誠實的孩子\ntitle: 5 | 1 | 小燕\n");
+    auto db = OpenCatalogue(nullptr, 0);
+    ASSERT_NE(db, nullptr);
+    const struct {
+        const char* name;
+        Table rows;
+    } cases[] = {
+        {"小星星", {{"1"}}},     {"小燕子", {{"2"}}}, {"乢乢", {{"3"}}},
+        {"誠實的孩子", {{"4"}}}, {"小燕", {{"5"}}},   {"小", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rows(*db, sql::TitleByName(c.name), {0}), c.rows) << c.name;
+    EXPECT_EQ(sql::LikeCondition("乢_"), "'乢\\_' ESCAPE '\\'");
+}
