@@ -252,11 +252,11 @@ int main(int argc, char** argv) {
     const Memory bare = MeasureInChild({"--memory-bare"});
     const Memory four = MeasureInChild({"--memory-controls", "4"});
     std::printf("Memory (PSS of the process and the engine's processes):\n");
-    std::printf("  one bare view, one page:   %7.1f MB in %d processes\n", bare.pssKb / 1024.0,
+    std::printf("  one bare view, one page:      %7.1f MB in %d processes\n", bare.pssKb / 1024.0,
                 bare.processes);
-    std::printf("  four controls, one page each: %7.1f MB in %d processes\n", four.pssKb / 1024.0,
+    std::printf("  four controls, a page each:   %7.1f MB in %d processes\n", four.pssKb / 1024.0,
                 four.processes);
-    std::printf("  ratio:                     %.2f\n",
+    std::printf("  ratio:                        %.2f\n",
                 bare.pssKb > 0 ? double(four.pssKb) / double(bare.pssKb) : 0.0);
     return 0;
 }
