@@ -1,10 +1,27 @@
 #pragma once
 // The application: one instance per executable name, the skin engine, the
 // catalogue check and the saved colours, then the main window's modal run.
+#include "platform/X11InstanceMark.h"
+
+// How the process ends, for whoever started it.
+enum PlayerExitCode : int {
+    kExitNormal = 0,           // ran and ended, or brought the running instance forward
+    kExitCatalogueFault = 1,   // the catalogue is missing or unreadable (CODE:1002)
+    kExitInstanceNotShown = 2  // another start holds the lock but never showed a window
+};
 
 class CPlayerApp {
 public:
     // Always false: when it returns the process ends (there is no loop of its own).
     bool InitInstance();
+    // The process's exit code.
     int ExitInstance();
+
+private:
+    // True when this process is to be the running instance; otherwise the
+    // running one has been brought forward (or never came) and this one ends.
+    bool ClaimSingleInstance();
+
+    platform::InstanceLock m_instanceLock;
+    int m_nExitCode = kExitNormal;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // Icons in the notification area (the system tray), added and deleted like the
 // shell's notify-icon calls. Mouse actions on an icon reach its owner, which
-// implements NotifyIconSink, as (callback message, icon id, mouse message).
+// implements NotifyIconSink, as (callback message, icon id, mouse message),
+// posted: the owner may delete the icon from its handler. An icon whose
+// notification area goes away (the desktop shell restarts) is not added to the
+// next one.
 #include <QIcon>
 
 class QWidget;
@@ -36,7 +39,7 @@ protected:
 };
 
 // NIM_ADD fails when the desktop has no notification area or the icon (owner,
-// id) is already there; NIM_DELETE when it is not.
+// id) is already there; NIM_DELETE when it is not (any more).
 bool Shell_NotifyIcon(int message, const NotifyIconData& data);
 
 }  // namespace platform

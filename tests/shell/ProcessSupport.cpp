@@ -35,10 +35,12 @@ ProgramFolder::ProgramFolder(const std::string& name, std::optional<std::string>
                            "[Lalora]\nWebSite=" + server + "\nWebServer=" + server + "\n");
 }
 
-std::unique_ptr<QProcess> ProgramFolder::Start() const {
+std::unique_ptr<QProcess> ProgramFolder::Start(const QString& logRules) const {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!logRules.isEmpty())
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), logRules);
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(QString::fromStdString(m_dir.Path().string()));
     process->start(QString::fromStdString(m_executable.string()), {});

@@ -27,7 +27,8 @@ public:
     // server addresses on 127.0.0.1.
     explicit ProgramFolder(const std::string& name,
                            std::optional<std::string> catalogueSource = kDefaultCatalogue);
-    std::unique_ptr<QProcess> Start() const;
+    // `logRules`: QT_LOGGING_RULES for the program, to read its traces.
+    std::unique_ptr<QProcess> Start(const QString& logRules = {}) const;
     const std::filesystem::path& Path() const { return m_dir.Path(); }
 
 private:

@@ -72,15 +72,25 @@ BoxRecorder::~BoxRecorder() {
     platform::SetMessageBoxHook({});
 }
 
-void BuildCatalogue(const std::string& sourceLines, const std::filesystem::path& out) {
+void BuildCatalogue(const std::string& sourceLines, const std::filesystem::path& out,
+                    const std::string& key) {
     const auto source = out.parent_path() / (out.filename().string() + ".txt");
     std::filesystem::create_directories(out.parent_path());
     testsupport::WriteFile(source, sourceLines);
     const std::string command = std::string("'") + LALORA_CATALOGUE_TOOL + "' build '" +
-                                source.string() + "' '" + out.string() + "' >/dev/null";
+                                source.string() + "' '" + out.string() + "'" +
+                                (key.empty() ? "" : " --key '" + key + "'") + " >/dev/null";
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("the catalogue tool failed");
     std::filesystem::remove(source);
+}
+
+std::string ManyTitles(int count) {
+    std::string lines = "class: 11 | 1 | songs\n";
+    for (int i = 1; i <= count; ++i)
+        lines += "title: " + std::to_string(i) + " | 11 | title number " + std::to_string(i) +
+                 " with a longer name | 0\n";
+    return lines;
 }
 
 std::string LinkList(int count) {

@@ -52,8 +52,14 @@ public:
     int answer;
 };
 
-// Builds an encrypted catalogue at `out` from source lines (UTF-8).
-void BuildCatalogue(const std::string& sourceLines, const std::filesystem::path& out);
+// Builds an encrypted catalogue at `out` from source lines (UTF-8), with the
+// program's key unless another is given.
+void BuildCatalogue(const std::string& sourceLines, const std::filesystem::path& out,
+                    const std::string& key = {});
+
+// Source lines of a catalogue with one class and `count` titles: a file of
+// many pages.
+std::string ManyTitles(int count);
 
 // A link list document with `count` entries "T<i>" → "http://example.test/<i>".
 std::string LinkList(int count);

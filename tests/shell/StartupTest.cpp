@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(StartupTest, Code1001ComesBeforeCode1002AndTheProcessEnds) {
     EXPECT_EQ(boxes.boxes[1].flags, 0x10u);
     EXPECT_EQ(boxes.boxes[1].owner, nullptr);
     EXPECT_EQ(g_pMainDlg, nullptr);  // no main window was made
-    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(app.ExitInstance(), kExitCatalogueFault);
 }
 
 TEST_F(StartupTest, SkinEngineStartsWithTheThreePackages) {
@@ -98,11 +99,73 @@ TEST_F(StartupTest, LastSkinRowOfTheEmptyUserWinsAndNullTextureReadsNull) {
     EXPECT_EQ(appliedHsb.brightness, 7);
 }
 
-TEST_F(StartupTest, ACatalogueWithTheWrongKeyIsCode1002) {
-    testsupport::WriteFile(kCatalogue, std::string(4096, 'z'));
-    shelltest::BoxRecorder boxes;
-    CPlayerApp app;
-    EXPECT_FALSE(app.InitInstance());
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, res::Code1002Text());
+// Files the key does not open end the start like a missing one: the box, no
+// main window, a failing exit code. Had one passed, the main window would run
+// (and this test would wait for it).
+TEST_F(StartupTest, ACatalogueTheKeyDoesNotOpenIsCode1002AndTheProcessFails) {
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"missing", [] {}},
+        {"zero bytes", [] { testsupport::WriteFile(kCatalogue, ""); }},
+        {"bytes of nothing", [] { testsupport::WriteFile(kCatalogue, std::string(4096, 'z')); }},
+        {"another key",
+         [] { shelltest::BuildCatalogue("class: 11 | 1 | songs\n", kCatalogue, "R908@771X"); }},
+        {"cut short",
+         [] {
+             shelltest::BuildCatalogue(shelltest::ManyTitles(400), kCatalogue);
+             const std::string whole = testsupport::ReadFile(kCatalogue);
+             testsupport::WriteFile(kCatalogue, whole.substr(0, whole.size() / 2));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(kDataFolder);
+        std::filesystem::create_directories(kDataFolder);
+        c.make();
+        shelltest::BoxRecorder boxes;
+        g_pMainDlg = nullptr;
+        CPlayerApp app;
+        EXPECT_FALSE(app.InitInstance());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, res::Code1002Text());
+        EXPECT_EQ(boxes.boxes[0].flags, 0x10u);
+        EXPECT_EQ(g_pMainDlg, nullptr);
+        EXPECT_NE(app.ExitInstance(), 0);
+    }
+}
+
+// Saved colours outside the chooser's ranges are brought into them.
+TEST_F(StartupTest, SavedColoursAreKeptWithinTheirRanges) {
+    const struct {
+        const char* row;
+        SkinHsb applied;
+    } cases[] = {
+        {"skin: 100000 | 5000 | -5000 | wood | theme | \n", {180, 100, -100}},
+        {"skin: -100000 | -101 | 101 | wood | theme | \n", {-180, -100, 100}},
+        {"skin: -180 | -100 | 100 | wood | theme | \n", {-180, -100, 100}},
+        {"skin: 136 | 0 | 0 | wood | theme | \n", {136, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        shelltest::BuildCatalogue(c.row, kCatalogue);
+        shelltest::BoxRecorder boxes;
+        g_pMainDlg = nullptr;
+        SkinHsb applied{-1, -1, -1};
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!g_pMainDlg || !g_pMainDlg->isVisible())
+                return;
+            applied = SkinState::Instance().Hsb();
+            g_pMainDlg->SendCommand(platform::IDC_CANCEL);  // Esc
+        });
+        poll.start(10);
+        CPlayerApp app;
+        app.InitInstance();
+        EXPECT_EQ(applied.hue, c.applied.hue);
+        EXPECT_EQ(applied.saturation, c.applied.saturation);
+        EXPECT_EQ(applied.brightness, c.applied.brightness);
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
 }
