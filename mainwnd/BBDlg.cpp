@@ -10,7 +10,6 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
-#include "platform/X11InstanceMark.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 #include "settings/CacheFolder.h"
@@ -99,8 +98,6 @@ bool CBBDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     SetWindowText(kMainWindowText);
     platform::SetProp(this, platform::ExecutableBaseName(), PROP_INSTANCE_MARK);
-    // A second start maps this window from outside: show it the tray's way then.
-    platform::OnMappedFromOutside(this, [this] { OnShowMainWindow(); });
     LayoutControls();
 
     SkinDLL_SubclassWindow(this, "mainframe11");
@@ -171,6 +168,8 @@ void CBBDlg::LayoutControls() {
         place(GetDlgItem(IDC_TAB_LATEST), 2, 106, 68, 30);
         place(GetDlgItem(IDC_TAB_FAVOURITES), 70, 106, 68, 30);
         place(GetDlgItem(IDC_TAB_HISTORY), 138, 106, 69, 30);
+        // The category's caption stands where the tabs stand in the home view.
+        place(GetDlgItem(IDC_BTN_NAVTEXT), 2, 106, 205, 29);
         place(GetDlgItem(IDC_STATUS_TEXT), 8, h - 21, 190, 30);
         place(GetDlgItem(IDC_LINK_TEXT), 207, h - 21, w - 350, 30);
         place(m_progress, w - 108, h - 20, 100, 10);

@@ -41,7 +41,13 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
     static const QString alphabet =
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const QFontMetrics metrics(font);
-    return {(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()};
+    // The Song faces the templates name are exactly one em high, where the CJK
+    // face that stands in for them is taller; their layouts (the player's button
+    // row under its seek bar) were made for the em.
+    const bool songFace = font.family() == GbkToQString("新宋体") ||
+                          font.family() == GbkToQString("宋体");
+    const int height = songFace && font.pixelSize() > 0 ? font.pixelSize() : metrics.height();
+    return {(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, height};
 }
 
 QRect MapDialogRect(const DialogBaseUnits& units, int x, int y, int cx, int cy) {

@@ -62,6 +62,8 @@ TEST(DialogUnits, FollowTheAverageCharacterRule) {
     const DialogBaseUnits measured = BaseUnitsOf(DialogFont("MS Shell Dlg", 9));
     EXPECT_GT(measured.x, 3);
     EXPECT_GT(measured.y, 10);
+    // A Song face is one em (12 pixels at 9 points) high, as the player's template expects.
+    EXPECT_EQ(BaseUnitsOf(DialogFont("新宋体", 9)).y, 12);
 }
 
 TEST(Dialog, BuildsChildrenInDialogUnitsWithTheirFlags) {
