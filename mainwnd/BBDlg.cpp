@@ -10,6 +10,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/X11InstanceMark.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 #include "settings/CacheFolder.h"
@@ -98,6 +99,8 @@ bool CBBDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
     SetWindowText(kMainWindowText);
     platform::SetProp(this, platform::ExecutableBaseName(), PROP_INSTANCE_MARK);
+    // A second start maps this window from outside: show it the tray's way then.
+    platform::OnMappedFromOutside(this, [this] { OnShowMainWindow(); });
     LayoutControls();
 
     SkinDLL_SubclassWindow(this, "mainframe11");
