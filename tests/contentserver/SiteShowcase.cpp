@@ -33,22 +33,22 @@ int main(int argc, char** argv) {
         const char* path;
         int width, height;
     };
-    // Sizes of the main window's content area (821 x 570 client) and dialogs.
+    // Sizes of the main window's content area (its 821 x 700 default) and dialogs.
     const Shot shots[] = {
-        {"showad", "/bbad.asp?from=showad", 612, 433},
-        {"movie", "/bbad.asp?from=movie", 612, 433},
-        {"shop", "/bbad.asp?from=shop", 817, 433},
-        {"club", "/bbt.asp?from=shop", 817, 433},
+        {"showad", "/bbad.asp?from=showad", 612, 563},
+        {"movie", "/bbad.asp?from=movie", 612, 563},
+        {"shop", "/bbad.asp?from=shop", 817, 563},
+        {"club", "/bbt.asp?from=shop", 817, 563},
         {"feedback", "/feedback.htm", 525, 281},
         {"home", "/", 1100, 1500},
-        {"notfound", "/nothing-here", 612, 433},
-        {"xiaokedou", "/cartoon/xiaokedou.htm", 612, 433},
-        {"danaotiangong", "/cartoon/danaotiangong.htm", 612, 433},
-        {"heimaojingzhang", "/cartoon/heimaojingzhang.htm", 612, 433},
-        {"shuziwangguo", "/cartoon/shuziwangguo.htm", 612, 433},
-        {"yansemofa", "/cartoon/yansemofa.htm", 612, 433},
-        {"yueliangchuan", "/cartoon/yueliangchuan.htm", 612, 433},
-        {"wananxiaoxiong", "/cartoon/wananxiaoxiong.htm", 612, 433},
+        {"notfound", "/nothing-here", 612, 563},
+        {"xiaokedou", "/cartoon/xiaokedou.htm", 612, 563},
+        {"danaotiangong", "/cartoon/danaotiangong.htm", 612, 563},
+        {"heimaojingzhang", "/cartoon/heimaojingzhang.htm", 612, 563},
+        {"shuziwangguo", "/cartoon/shuziwangguo.htm", 612, 563},
+        {"yansemofa", "/cartoon/yansemofa.htm", 612, 563},
+        {"yueliangchuan", "/cartoon/yueliangchuan.htm", 612, 563},
+        {"wananxiaoxiong", "/cartoon/wananxiaoxiong.htm", 612, 563},
     };
     for (const auto& shot : shots) {
         QWebEngineView view;

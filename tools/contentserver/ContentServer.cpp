@@ -222,6 +222,8 @@ void ContentServer::Routes() {
             NotFound(req, res);
     });
     s.Get(R"(/zarave/fla/(.+))", [this](const auto& req, auto& res) { Title(req, res); });
+    // Browsers ask for it on every page; the pages have no icon of their own.
+    s.Get("/favicon.ico", [](const auto&, auto& res) { res.status = 204; });
 
     s.set_error_handler(httplib::Server::HandlerWithResponse(
         [this](const httplib::Request& req, httplib::Response& res) {
