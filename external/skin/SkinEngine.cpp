@@ -238,8 +238,9 @@ void SkinEngine::Hook(QWidget* widget) {
             SkinMenu(menu);
         return;
     }
-    if (!state.HookEnabled() || !widget->isWindow() || !qobject_cast<QDialog*>(widget) ||
-        state.ElementOf(widget))
+    // Dialogs: the system's own (message boxes) and the program's (its dialog class).
+    const bool dialog = qobject_cast<QDialog*>(widget) || widget->inherits("platform::CDialog");
+    if (!state.HookEnabled() || !widget->isWindow() || !dialog || state.ElementOf(widget))
         return;
     state.Bind(widget, kHookedWindowElement);
     Attach(widget);

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "platform/Dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -172,10 +174,16 @@ TEST_F(SkinEngineTest, HookSkinsDialogsCreatedWhileOn) {
     SkinDLL_EnableHookSkin(1);
     QDialog hooked;
     hooked.show();
+    // The program's own dialogs (the settings dialog, the about box) are hooked too.
+    platform::CDialog programDialog(
+        platform::DialogTemplate{1, "MS Shell Dlg", 8, 100, 50, platform::DS_CAPTION, "t", {}});
+    programDialog.Create();
+    programDialog.show();
     SkinDLL_EnableHookSkin(0);
     QDialog unhooked;
     unhooked.show();
     EXPECT_EQ(SkinState::Instance().ElementOf(&hooked), "window.auto");
+    EXPECT_EQ(SkinState::Instance().ElementOf(&programDialog), "window.auto");
     EXPECT_FALSE(SkinState::Instance().ElementOf(&unhooked).has_value());
 
     QMenu menu;  // menus were skinned when the packages were loaded
