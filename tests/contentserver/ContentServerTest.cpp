@@ -274,7 +274,7 @@ TEST(TitleList, BadLinesNameTheirLine) {
         try {
             demotitles::ParseTitleList(c.text);
             ADD_FAILURE() << c.text;
-        } catch (const demotitles::SpecError& e) {
+        } catch (const demotitles::TitleListError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }

@@ -71,57 +71,57 @@ double DefaultSize(const std::string& prop) {
 
 std::uint32_t ParseColour(const std::string& text, int line) {
     if (text.size() != 7 || text[0] != '#')
-        throw SpecError(line, "bad colour " + text);
+        throw TitleListError(line, "bad colour " + text);
     std::size_t used = 0;
     const unsigned long v = std::stoul(text.substr(1), &used, 16);
     if (used != 6)
-        throw SpecError(line, "bad colour " + text);
+        throw TitleListError(line, "bad colour " + text);
     return static_cast<std::uint32_t>(v);
 }
 
-ActorSpec ParseActor(const std::string& text, int line) {
+ActorPlan ParseActor(const std::string& text, int line) {
     std::istringstream in(text);
     std::string what, motion, colour;
     in >> what >> motion >> colour;
-    ActorSpec actor;
+    ActorPlan actor;
     const auto star = what.find('*');
     actor.prop = what.substr(0, star);
     if (star != std::string::npos) {
         try {
             actor.count = std::stoi(what.substr(star + 1));
         } catch (const std::exception&) {
-            throw SpecError(line, "bad count in " + what);
+            throw TitleListError(line, "bad count in " + what);
         }
         if (actor.count < 1 || actor.count > 40)
-            throw SpecError(line, "count out of range in " + what);
+            throw TitleListError(line, "count out of range in " + what);
     }
     if (actor.prop.rfind("text:", 0) == 0) {
         // One copy per character.
         const QString letters = QString::fromUtf8(actor.prop.substr(5).c_str());
         if (letters.isEmpty() || star != std::string::npos)
-            throw SpecError(line, "text: takes its characters and no count");
+            throw TitleListError(line, "text: takes its characters and no count");
         actor.count = static_cast<int>(letters.toUcs4().size());
     } else if (actor.prop != "shapes" && !IsProp(actor.prop)) {
-        throw SpecError(line, "unknown prop " + actor.prop);
+        throw TitleListError(line, "unknown prop " + actor.prop);
     }
     const auto& motions = MotionNames();
     if (std::find(motions.begin(), motions.end(), motion) == motions.end())
-        throw SpecError(line, "unknown motion '" + motion + "'");
+        throw TitleListError(line, "unknown motion '" + motion + "'");
     actor.motion = motion;
     if (!colour.empty())
         actor.colour = ParseColour(colour, line);
     return actor;
 }
 
-SceneSpec ParseScene(const std::vector<std::string>& fields, int line) {
-    SceneSpec scene;
+ScenePlan ParseScene(const std::vector<std::string>& fields, int line) {
+    ScenePlan scene;
     const auto& backdrops = BackdropNames();
     if (std::find(backdrops.begin(), backdrops.end(), fields[1]) == backdrops.end())
-        throw SpecError(line, "unknown backdrop " + fields[1]);
+        throw TitleListError(line, "unknown backdrop " + fields[1]);
     scene.backdrop = fields[1];
     const auto& tunes = TuneNames();
     if (std::find(tunes.begin(), tunes.end(), fields[2]) == tunes.end())
-        throw SpecError(line, "unknown tune " + fields[2]);
+        throw TitleListError(line, "unknown tune " + fields[2]);
     scene.tune = fields[2];
     for (const auto& actor : Split(fields[3], ','))
         if (!actor.empty())
@@ -447,40 +447,40 @@ TitleList ParseTitleList(const std::string& utf8Text) {
             continue;
         const auto colon = text.find(':');
         if (colon == std::string::npos)
-            throw SpecError(line, "expected 'kind: fields'");
+            throw TitleListError(line, "expected 'kind: fields'");
         const std::string kind = Trim(text.substr(0, colon));
         const auto fields = Split(text.substr(colon + 1), '|');
         if (kind == "missing") {
             if (fields.size() != 1 || fields[0].empty())
-                throw SpecError(line, "missing: needs one name");
+                throw TitleListError(line, "missing: needs one name");
             list.missing.push_back(fields[0]);
         } else if (kind == "title" || kind == "placeholder") {
             if (fields.size() != 4 || fields[0].empty())
-                throw SpecError(line, "wrong number of fields");
-            SceneSpec scene = ParseScene(fields, line);
+                throw TitleListError(line, "wrong number of fields");
+            ScenePlan scene = ParseScene(fields, line);
             if (kind == "placeholder") {
                 list.placeholderCaption = fields[0];
                 list.placeholder = std::move(scene);
                 havePlaceholder = true;
             } else if (!list.titles.emplace(fields[0], std::move(scene)).second) {
-                throw SpecError(line, "title listed twice: " + fields[0]);
+                throw TitleListError(line, "title listed twice: " + fields[0]);
             }
         } else {
-            throw SpecError(line, "unknown kind " + kind);
+            throw TitleListError(line, "unknown kind " + kind);
         }
     }
     if (!havePlaceholder)
-        throw SpecError(line, "no placeholder line");
+        throw TitleListError(line, "no placeholder line");
     return list;
 }
 
-SceneSpec DefaultScene(std::uint32_t seed) {
+ScenePlan DefaultScene(std::uint32_t seed) {
     Random r(seed);
     static const char* kBackdrops[] = {"meadow", "day", "pond", "forest"};
     static const char* kCrowds[] = {"balloon", "butterfly", "bird", "flower", "heart", "bubble"};
     static const char* kMotions[] = {"rise", "fly", "fly", "sway", "rise", "rise"};
     static const char* kFriends[] = {"bear", "rabbit", "cat", "duck", "kid", "pig"};
-    SceneSpec scene;
+    ScenePlan scene;
     scene.backdrop = kBackdrops[r.Below(4)];
     const int crowd = r.Below(6);
     scene.actors.push_back({"cloud", 2, "drift", std::nullopt});
@@ -489,7 +489,7 @@ SceneSpec DefaultScene(std::uint32_t seed) {
     return scene;
 }
 
-swf::Bytes MakeTitleMovie(const SceneSpec& scene, const QString& caption, std::uint32_t seed,
+swf::Bytes MakeTitleMovie(const ScenePlan& scene, const QString& caption, std::uint32_t seed,
                           Voice voice) {
     Random r(seed);
     const Tune tune = MakeTune(scene.tune, seed);

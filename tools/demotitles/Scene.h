@@ -22,46 +22,46 @@
 
 namespace demotitles {
 
-struct ActorSpec {
+struct ActorPlan {
     std::string prop;
     int count = 1;
     std::string motion;
     std::optional<std::uint32_t> colour;
 };
 
-struct SceneSpec {
+struct ScenePlan {
     std::string backdrop = "meadow";
     std::string tune = "gen";
-    std::vector<ActorSpec> actors;
+    std::vector<ActorPlan> actors;
 };
 
 struct TitleList {
-    std::map<std::string, SceneSpec> titles;  // by UTF-8 name
+    std::map<std::string, ScenePlan> titles;  // by UTF-8 name
     std::vector<std::string> missing;         // UTF-8 names
     std::string placeholderCaption;           // UTF-8
-    SceneSpec placeholder;
+    ScenePlan placeholder;
 };
 
-class SpecError : public std::runtime_error {
+class TitleListError : public std::runtime_error {
 public:
-    SpecError(int line, const std::string& what)
+    TitleListError(int line, const std::string& what)
         : std::runtime_error("line " + std::to_string(line) + ": " + what) {}
 };
 
 const std::vector<std::string>& MotionNames();
 
-// Throws SpecError naming the first bad line.
+// Throws TitleListError naming the first bad line.
 TitleList ParseTitleList(const std::string& utf8Text);
 
 enum class Voice { Songs = 1, Stories = 2, Knowledge = 3, Games = 4 };
 
 // A scene for a title the list does not describe, made up from its name.
-SceneSpec DefaultScene(std::uint32_t seed);
+ScenePlan DefaultScene(std::uint32_t seed);
 
 // The movie: 550 x 400 at 20 frames a second, as long as its tune, with the
 // caption on a banner at the top. `seed` varies positions and colours; the
 // voice picks the instrument. Needs a running QGuiApplication (for the font).
-swf::Bytes MakeTitleMovie(const SceneSpec& scene, const QString& caption, std::uint32_t seed,
+swf::Bytes MakeTitleMovie(const ScenePlan& scene, const QString& caption, std::uint32_t seed,
                           Voice voice);
 
 }  // namespace demotitles

@@ -108,10 +108,10 @@ int Run(const fs::path& cataloguePath, const fs::path& listPath, const fs::path&
         }
         if (written.count(gbkName + ".swf"))
             continue;  // two titles of one name share one file
-        const auto spec = list.titles.find(name);
+        const auto plan = list.titles.find(name);
         const std::uint32_t seed = SeedOf(gbkName);
-        const SceneSpec scene = spec != list.titles.end() ? spec->second : DefaultScene(seed);
-        if (spec != list.titles.end())
+        const ScenePlan scene = plan != list.titles.end() ? plan->second : DefaultScene(seed);
+        if (plan != list.titles.end())
             described.insert(name);
         const auto voiceIt = voiceOfClass.find(record.values[1].integer);
         const Voice voice = voiceIt == voiceOfClass.end() ? Voice::Songs : voiceIt->second;
