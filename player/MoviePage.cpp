@@ -11,6 +11,15 @@
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineView>
 
+namespace {
+
+// A document plays this many movies, or this much movie data, before the next
+// control gets a new one: the player's memory only grows while a document lives.
+constexpr int kMoviesPerDocument = 12;
+constexpr qint64 kMovieBytesPerDocument = 48ll << 20;
+
+}  // namespace
+
 RufflePage::RufflePage(QObject* parent) : QWebEnginePage(moviesandbox::Profile(), parent) {
     setBackgroundColor(Qt::black);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
@@ -27,6 +36,11 @@ RufflePage::RufflePage(QObject* parent) : QWebEnginePage(moviesandbox::Profile()
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    // A page whose engine process went is opened again before it is used.
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_opening = false;
+        m_loaded = false;
+    });
     connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         // Only the load OpenFresh started counts.
         if (!m_opening || info.url() != m_openingUrl ||
@@ -40,6 +54,8 @@ RufflePage::RufflePage(QObject* parent) : QWebEnginePage(moviesandbox::Profile()
 
 void RufflePage::OpenFresh() {
     m_secret.clear();
+    m_movies = 0;
+    m_movieBytes = 0;
     m_loaded = false;
     m_opening = true;
     m_folderChanges = moviesandbox::RuntimeFolderChanges();
@@ -49,6 +65,24 @@ void RufflePage::OpenFresh() {
     m_openingUrl.setQuery(QStringLiteral("page=%1").arg(++m_openings));
     m_navigationAllowed = true;
     load(m_openingUrl);
+}
+
+void RufflePage::Recycle() {
+    m_secret.clear();
+    // A document still opening has had no movie yet.
+    if (m_opening)
+        return;
+    if (!m_loaded || !IsCurrent() || m_movies >= kMoviesPerDocument ||
+        m_movieBytes >= kMovieBytesPerDocument) {
+        OpenFresh();
+        return;
+    }
+    runJavaScript(QStringLiteral("lalora.release()"));
+}
+
+void RufflePage::NoteMovie(qint64 bytes) {
+    ++m_movies;
+    m_movieBytes += bytes;
 }
 
 bool RufflePage::IsCurrent() const {
@@ -132,13 +166,18 @@ QWebEngineView* Take() {
     return view;
 }
 
-void Give(QWebEngineView* view) {
+void Give(QWebEngineView* view, bool answering) {
     if (!view)
         return;
     view->hide();
     view->setParent(nullptr);
-    // The old movie ends here: a new document has no script, sound or state of it.
-    PageOf(view)->OpenFresh();
+    // A page that hangs is no use to anyone; its engine process goes with it.
+    if (!answering) {
+        view->deleteLater();
+        return;
+    }
+    // The old movie ends here.
+    PageOf(view)->Recycle();
     if (Spare()) {
         view->deleteLater();
         return;

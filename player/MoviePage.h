@@ -2,9 +2,12 @@
 // The web page a movie plays in, and the spare view the movie controls hand
 // on. The page stays where the program put it (no navigation, windows, file
 // choosers, permissions or full screen) and passes on only the console
-// messages that carry its secret. A control gives its view back when it goes;
-// the view starts a fresh page at once (nothing of the old movie lives on) and
-// the next control takes it, which spares it starting a browser view.
+// messages that carry its secret. A control gives its view back when it goes:
+// the old movie's player ends at once (picture, sound, its script objects and
+// stored values go with it) and the next control takes the view over with a
+// new player and a new secret, which spares it starting a browser view and
+// the player's code. A page that has played many or large movies, or that
+// failed, is opened afresh as a new document.
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -21,6 +24,11 @@ public:
     // the one before) that no messages are believed from until SetSecret.
     void OpenFresh();
     void SetSecret(const QString& secret) { m_secret = secret; }
+    // Ends the movie shown and readies the page for the next control: a new
+    // player in this document, or a new document once this one has had its share.
+    void Recycle();
+    // A movie of `bytes` (uncompressed) goes into the page.
+    void NoteMovie(qint64 bytes);
     // The fresh page has loaded, or is loading.
     bool IsLoaded() const { return m_loaded; }
     bool IsOpening() const { return m_opening; }
@@ -48,6 +56,8 @@ protected:
 private:
     QString m_secret;
     int m_folderChanges = -1;
+    int m_movies = 0;
+    qint64 m_movieBytes = 0;
     QUrl m_openingUrl;
     int m_openings = 0;
     bool m_navigationAllowed = false;
@@ -57,12 +67,13 @@ private:
 
 namespace movieviews {
 
-// A view showing a fresh movie page: the spare one if there is one, else a new
-// one. The caller owns it.
+// A view with a movie page that plays nothing: the spare one if there is one,
+// else a new one. The caller owns it.
 QWebEngineView* Take();
-// Takes a view back: its page starts over at once and the view is kept as the
-// spare one (or deleted when there is one already).
-void Give(QWebEngineView* view);
+// Takes a view back: its movie ends at once and the view is kept as the spare
+// one (or deleted when there is one already, or when its page stopped
+// answering).
+void Give(QWebEngineView* view, bool answering);
 // The page of a view made by Take.
 RufflePage* PageOf(QWebEngineView* view);
 

@@ -84,8 +84,8 @@ CShockwaveFlash::~CShockwaveFlash() {
         unwatch(m_view);
         for (QWidget* child : m_view->findChildren<QWidget*>())
             unwatch(child);
-        // The next control takes the view on; its page starts over right now.
-        movieviews::Give(std::exchange(m_view, nullptr));
+        // The next control takes the view on; the movie ends right now.
+        movieviews::Give(std::exchange(m_view, nullptr), !m_pageBroken);
     }
 }
 
@@ -205,6 +205,7 @@ bool CShockwaveFlash::PrepareMovie(const std::string& gbkPath) {
         return false;
     const moviesandbox::MovieUrls urls =
         moviesandbox::AddMovie(QString::fromStdString(titlePath.string()));
+    m_page->NoteMovie(info->fileLength);
     m_movieToken = urls.token;
     const swf::Bytes bridge =
         swf::WriteBridge(*info, urls.title.toString(QUrl::FullyEncoded).toStdString());

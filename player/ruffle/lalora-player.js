@@ -1,10 +1,12 @@
 "use strict";
 // The page side of the program's movie control: one Ruffle player that plays
-// a bridge movie, and a small command set for the host. The host hands the
-// page a secret with its first load; everything the page tells the host
+// a bridge movie, and a small command set for the host. Each control hands the
+// page its secret with its first load; everything the page tells the host
 // (readiness, frame state, failures) goes out as a console message
 // "<secret>:<json>", and the host believes nothing else. Each message names
 // the movie generation it belongs to, so news of a replaced movie is dropped.
+// Every movie gets a new player; when a control goes, release() ends its
+// player and forgets its secret, and the next control's load brings its own.
 //
 // The bridge's frame callbacks get names made up here for each movie and
 // handed to the bridge before it loads the title, so a title can neither
@@ -149,7 +151,8 @@
   window.addEventListener("contextmenu", (e) => e.preventDefault(), true);
 
   const api = {
-    // The first call gives the page its secret; calls with another are refused.
+    // The first call after the page opened or was released gives the page its
+    // secret; calls with another are refused.
     load(pageSecret, gen, url) {
       if (secret === null)
         secret = String(pageSecret);
@@ -164,6 +167,12 @@
     // Ends the movie shown (picture and sound) and shows none.
     clear(gen) {
       replacePlayer(gen);
+      return true;
+    },
+    // The control is gone: its movie ends and its secret is forgotten.
+    release() {
+      secret = null;
+      replacePlayer(0);
       return true;
     },
     gotoFrame: (frame) => command(() => call("laloraGotoFrame", frame)),

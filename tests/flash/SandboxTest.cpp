@@ -356,23 +356,49 @@ TEST_F(Sandbox, TheHostBelievesOnlyMessagesCarryingThePagesSecret) {
 
 TEST_F(Sandbox, NothingOfAMovieIsLeftForTheNextControl) {
     constexpr int kFrames = 60;
+    // Holds the spare view, so that the first control below starts a page of
+    // its own, which the next control then takes over.
+    auto holder = NewControl();
     {
         auto first = NewControl();
+        auto* page = static_cast<RufflePage*>(PageOf(*first));
+        ASSERT_TRUE(WaitFor([&] { return page->IsLoaded(); }, kLoadTimeout));
+        // Keeps every sound output the players of this page open.
+        RunInPage(*first, R"JS(
+const Native = window.AudioContext;
+window.laloraSounds = [];
+window.AudioContext = function (...args) {
+  const context = new Native(...args);
+  window.laloraSounds.push(context);
+  return context;
+};
+true
+)JS");
+        swf::MovieOptions withSound;
+        withSound.withSound = true;
+        ASSERT_TRUE(LoadAndWait(*first, Save("sound.swf", swf::WriteMovie(withSound)), 60));
         ASSERT_TRUE(LoadAndWait(
             *first, Save("mark.swf", hostile::WriteMarkingMovie(hostile::Mark::Leave, kFrames)),
             kFrames));
-        RunInPage(*first, "window.leftOver = 'old movie'; 1");
-        ASSERT_EQ(RunInPage(*first, "window.leftOver").toString(), "old movie");
+        RunInPage(*first, "document.querySelector('ruffle-player').dataset.old = 'yes'; true");
+        ASSERT_EQ(RunInPage(*first, "window.laloraSounds.length").toInt(), 2);
     }
-    // The next control takes the same view over.
     auto next = NewControl();
     EXPECT_EQ(next->GetTotalFrames(), FRAME_UNKNOWN);
     EXPECT_EQ(next->CurrentFrame(), 0);
     ASSERT_TRUE(LoadAndWait(
         *next, Save("look.swf", hostile::WriteMarkingMovie(hostile::Mark::Look, kFrames)),
         kFrames));
-    EXPECT_EQ(RunInPage(*next, "String(window.leftOver)").toString(), "undefined");
+    // The same page, with one player: the new one. The sound outputs of the
+    // old players are closed.
+    ASSERT_EQ(RunInPage(*next, "window.laloraSounds.length").toInt(), 3);
     EXPECT_EQ(RunInPage(*next, "document.querySelectorAll('ruffle-player').length").toInt(), 1);
+    EXPECT_EQ(RunInPage(*next, "document.querySelectorAll('[data-old]').length").toInt(), 0);
+    EXPECT_EQ(RunInPage(*next, "window.laloraSounds.map((c) => c.state).join()")
+                  .toString()
+                  .section(',', 0, 1)
+                  .toStdString(),
+              "closed,closed");
     // The mark the first movie stored is gone: the second plays from its start
     // instead of halting on its last frame.
     EXPECT_TRUE(WaitFor([&] { return next->CurrentFrame() > 5; }, 5s));
