@@ -19,12 +19,12 @@
 # loads it runs with detect_leaks=0: the engine leaves memory to the process
 # exit on purpose, and the stacks of what it leaves often end inside system
 # libraries built without frame pointers, so no suppression list reliably
-# tells its leaks from ours. Set SANITIZE_ENGINE_LEAKS=1 to check those
-# programs too, with tools/dev/lsan.supp (the flash and favourites tests were
-# leak-free that way). A test goes to one side or the other by whether its
-# executable links libQt6WebEngineCore; a program it starts (the shell tests
-# start lalora itself) inherits the side, which is why lsan.supp names the
-# engine as well.
+# tells its leaks from ours (one, allocated inside libgcc_s, shows no module at
+# all by the time it is reported). Set
+# SANITIZE_ENGINE_LEAKS=1 to see what those programs leave. A test goes to one
+# side or the other by whether its executable links libQt6WebEngineCore; a
+# program a test starts (the shell tests start lalora itself) inherits the
+# options, but a leak it reports does not fail the test.
 #
 # Environment: SANITIZE_BUILD_DIR (default build-asan), SANITIZE_ENGINE_LEAKS,
 # CMAKE_BUILD_PARALLEL_LEVEL (build jobs), LALORA_BUILD_LOCK (a file to flock
@@ -64,52 +64,73 @@ if [[ -n "${LALORA_BUILD_LOCK:-}" ]]; then lock=(flock "$LALORA_BUILD_LOCK"); fi
 plain_options="detect_leaks=1:new_delete_type_mismatch=0:check_initialization_order=1"
 engine_options="detect_leaks=${SANITIZE_ENGINE_LEAKS:-0}:new_delete_type_mismatch=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$root/tools/dev/lsan.supp:print_suppressions=0"
+# A leak report leaves the exit status alone (exitcode=0): a program that a
+# leak-checked test starts inherits the options, and when that is lalora, the
+# engine inside it would fail the test at exit. The reports of the test
+# programs themselves are looked for in ctest's log afterwards.
+export LSAN_OPTIONS="suppressions=$root/tools/dev/lsan.supp:print_suppressions=0:exitcode=0"
 
-# The selected tests by number, split by whether their program loads the engine.
+# The selected tests, split by whether their program loads the engine.
 # (Listing runs each program's test discovery under the sanitizers too.)
 cd "$build"
 listing="$(ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0" ctest -N -V "${ctest_args[@]}")"
+# ctest's -I counts positions among the tests its filters select, so each test
+# is kept by its position in this listing.
+declare -A program_of=()
 declare -A loads_engine=()
-declare -A has_program=()
 plain=()
 engine=()
+skipped=0
+position=0
 while IFS= read -r line; do
   if [[ "$line" =~ ^([0-9]+):\ Test\ command:\ ([^ ]+) ]]; then
-    number="${BASH_REMATCH[1]}"
-    program="${BASH_REMATCH[2]//\"/}"
-    has_program[$number]=1
+    program_of[${BASH_REMATCH[1]}]="${BASH_REMATCH[2]//\"/}"
+  elif [[ "$line" =~ ^\ *Test\ *#([0-9]+): ]]; then
+    position=$((position + 1))
+    program="${program_of[${BASH_REMATCH[1]}]:-}"
+    if [[ -z "$program" || ! -x "$program" ]]; then
+      # Not built: skipped when only some targets were built, otherwise run
+      # so that it fails.
+      if [[ ${#targets[@]} -gt 0 ]]; then skipped=$((skipped + 1)); else plain+=("$position"); fi
+      continue
+    fi
     if [[ -z "${loads_engine[$program]+set}" ]]; then
       loads_engine[$program]=0
       if readelf -d "$program" 2>/dev/null | grep -q 'libQt6WebEngineCore'; then
         loads_engine[$program]=1
       fi
     fi
-    if [[ "${loads_engine[$program]}" -eq 1 ]]; then engine+=("$number"); else plain+=("$number"); fi
+    if [[ "${loads_engine[$program]}" -eq 1 ]]; then engine+=("$position"); else plain+=("$position"); fi
   fi
 done <<<"$listing"
-# A test whose program is missing: skipped when only some targets were built,
-# otherwise run, so that it fails.
-skipped=0
-while IFS= read -r number; do
-  if [[ -z "${has_program[$number]+set}" ]]; then
-    if [[ ${#targets[@]} -gt 0 ]]; then skipped=$((skipped + 1)); else plain+=("$number"); fi
-  fi
-done < <(sed -n 's/^ *Test *#\([0-9]*\):.*/\1/p' <<<"$listing")
 if [[ $skipped -gt 0 ]]; then echo "== $skipped tests skipped: their programs are not built"; fi
 if [[ ${#plain[@]} -eq 0 && ${#engine[@]} -eq 0 ]]; then
   echo "no tests selected" >&2
   exit 1
 fi
 
+# Runs the tests at the given positions with the given ASAN_OPTIONS; fails when
+# a test fails or its program reported a leak.
 run_side() {
   local options="$1"
   shift
   local numbers
   numbers="$(IFS=,; echo "$*")"
+  local rc=0
   # -noreset: the server must not restart (and refuse clients) each time its last client leaves.
   ASAN_OPTIONS="$options" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --output-on-failure --timeout 600 -I "0,0,0,$numbers" "${ctest_args[@]}"
+    ctest --output-on-failure --no-tests=error --timeout 600 --test-output-size-passed 100000000 \
+    -I "0,0,0,$numbers" "${ctest_args[@]}" || rc=1
+  local leaky
+  leaky="$(awk '/^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); name = $0 }
+                /ERROR: LeakSanitizer: detected memory leaks/ { print name }' \
+             Testing/Temporary/LastTest.log | sort -u)"
+  if [[ -n "$leaky" ]]; then
+    echo "Leaks reported by these tests (their output is in $build/Testing/Temporary/LastTest.log):"
+    while IFS= read -r name; do echo "  $name"; done <<<"$leaky"
+    rc=1
+  fi
+  return $rc
 }
 
 status=0
