@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QUrlQuery>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
@@ -52,7 +53,7 @@ RufflePage::RufflePage(QObject* parent) : QWebEnginePage(moviesandbox::Profile()
     });
 }
 
-void RufflePage::OpenFresh() {
+void RufflePage::OpenFresh(const QString& movieUrl, int generation) {
     m_secret.clear();
     m_movies = 0;
     m_movieBytes = 0;
@@ -62,7 +63,14 @@ void RufflePage::OpenFresh() {
     // An address of its own for every opening, so that news of an opening cut
     // short by the next one is not taken for the next one's.
     m_openingUrl = moviesandbox::PageUrl();
-    m_openingUrl.setQuery(QStringLiteral("page=%1").arg(++m_openings));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("page"), QString::number(++m_openings));
+    if (!movieUrl.isEmpty()) {
+        query.addQueryItem(QStringLiteral("gen"), QString::number(generation));
+        query.addQueryItem(QStringLiteral("movie"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(movieUrl)));
+    }
+    m_openingUrl.setQuery(query);
     m_navigationAllowed = true;
     load(m_openingUrl);
 }
@@ -146,9 +154,7 @@ QWebEngineView* NewView() {
     auto* view = new QWebEngineView;
     view->setContextMenuPolicy(Qt::NoContextMenu);
     view->setAcceptDrops(false);
-    auto* page = new RufflePage(view);
-    view->setPage(page);
-    page->OpenFresh();
+    view->setPage(new RufflePage(view));
     return view;
 }
 

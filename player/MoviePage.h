@@ -22,7 +22,9 @@ public:
 
     // Starts a new movie page (a new document: no script, sound or state of
     // the one before) that no messages are believed from until SetSecret.
-    void OpenFresh();
+    // With a movie (a bridge address and its generation), the page starts
+    // playing it as soon as its player code is there.
+    void OpenFresh(const QString& movieUrl = {}, int generation = 0);
     void SetSecret(const QString& secret) { m_secret = secret; }
     // Ends the movie shown and readies the page for the next control: a new
     // player in this document, or a new document once this one has had its share.
@@ -68,7 +70,8 @@ private:
 namespace movieviews {
 
 // A view with a movie page that plays nothing: the spare one if there is one,
-// else a new one. The caller owns it.
+// else a new one whose page is not opened yet (see OpenFresh). The caller owns
+// it.
 QWebEngineView* Take();
 // Takes a view back: its movie ends at once and the view is kept as the spare
 // one (or deleted when there is one already, or when its page stopped

@@ -125,8 +125,14 @@ bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) 
         EndCommands(QStringLiteral("the movie page has stopped"));
     });
     m_pageLoaded = m_page->IsLoaded();
-    if (!m_pageLoaded && !m_page->IsOpening())
-        OpenPage();
+    // A page not opened yet waits for the movie, which usually comes next and
+    // then starts with the page; without one it opens empty.
+    if (!m_pageLoaded && !m_page->IsOpening()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_page->IsLoaded() && !m_page->IsOpening())
+                OpenPage();
+        });
+    }
     show();
     return true;
 }
@@ -134,7 +140,7 @@ bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) 
 void CShockwaveFlash::OpenPage() {
     m_pageBroken = false;
     m_pageLoaded = false;
-    m_page->OpenFresh();
+    m_page->OpenFresh(m_pendingBridgeUrl, m_generation);
     m_page->SetSecret(m_secret);
 }
 
@@ -192,7 +198,7 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
             m_page->runJavaScript(PageCall("clear", {m_generation}));
         return;
     }
-    if (m_pageBroken)
+    if (m_pageBroken || (!m_pageLoaded && !m_page->IsOpening()))
         OpenPage();
     else if (m_pageLoaded)
         StartPendingMovie();

@@ -58,6 +58,10 @@
 
   let player = createPlayer();
   let secret = null;
+  // What the page says before it has the control's secret.
+  const pending = [];
+  const kMaxPending = 32;
+  let movieUrl = "";
   let generation = 0;
   let prefix = "";
   let ready = false;
@@ -65,8 +69,32 @@
   let reported = "";
 
   function post(message) {
-    if (secret !== null)
-      log(secret + ":" + stringify({ gen: generation, ...message }));
+    const text = stringify({ gen: generation, ...message });
+    if (secret !== null) {
+      log(secret + ":" + text);
+    } else {
+      pending.push(text);
+      if (pending.length > kMaxPending)
+        pending.shift();
+    }
+  }
+
+  // The first secret after the page opened or was released is the control's.
+  function adopt(pageSecret) {
+    if (secret === null) {
+      secret = String(pageSecret);
+      for (const text of pending.splice(0))
+        log(secret + ":" + text);
+    }
+    return secret === String(pageSecret);
+  }
+
+  function start(gen, url) {
+    replacePlayer(gen);
+    movieUrl = url;
+    player.ruffle().load({ url, ...kConfig })
+      .catch((e) => { if (gen === generation) post({ type: "error", message: String(e) }); });
+    initialise(gen, performance.now());
   }
 
   function call(name, ...args) {
@@ -141,6 +169,7 @@
   // A new player for every movie: nothing of the one before goes on.
   function replacePlayer(gen) {
     generation = gen;
+    movieUrl = "";
     ready = false;
     reported = "";
     prefix = newCallbackPrefix();
@@ -152,16 +181,13 @@
 
   const api = {
     // The first call after the page opened or was released gives the page its
-    // secret; calls with another are refused.
+    // secret; calls with another are refused. A movie the page started from
+    // its address goes on.
     load(pageSecret, gen, url) {
-      if (secret === null)
-        secret = String(pageSecret);
-      else if (secret !== String(pageSecret))
+      if (!adopt(pageSecret))
         return false;
-      replacePlayer(gen);
-      player.ruffle().load({ url, ...kConfig })
-        .catch((e) => { if (gen === generation) post({ type: "error", message: String(e) }); });
-      initialise(gen, performance.now());
+      if (gen !== generation || url !== movieUrl)
+        start(gen, url);
       return true;
     },
     // Ends the movie shown (picture and sound) and shows none.
@@ -172,6 +198,7 @@
     // The control is gone: its movie ends and its secret is forgotten.
     release() {
       secret = null;
+      pending.length = 0;
       replacePlayer(0);
       return true;
     },
@@ -193,6 +220,11 @@
     writable: false,
     configurable: false,
   });
+
+  // A movie named in the page's address starts at once.
+  const opening = new URLSearchParams(location.search);
+  if (opening.has("movie"))
+    start(Number(opening.get("gen")), opening.get("movie"));
 
   setInterval(reportState, kStatePollMs);
 })();
