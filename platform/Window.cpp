@@ -5,6 +5,7 @@
 #include "X11InstanceMark.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -12,6 +13,9 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
+
+#include <map>
+#include <string>
 
 namespace platform {
 namespace {
@@ -29,6 +33,41 @@ ShellOpenHook& OpenHook() {
 QByteArray PropertyName(std::string_view name) {
     return QByteArray("lalora_prop_") + QByteArray(name.data(), static_cast<int>(name.size()));
 }
+
+// Keeps a top-level window's X11 properties on its X window. Qt makes the
+// window a new X window when its surface changes (the first web view inside
+// turns it into an OpenGL window); without this the new one would lack them,
+// and a second start would no longer find the instance mark.
+class X11PropertyKeeper : public QObject {
+public:
+    static void Keep(QWidget* window, std::string_view name, long value) {
+        auto* keeper = dynamic_cast<X11PropertyKeeper*>(
+            window->findChild<QObject*>(KeeperName(), Qt::FindDirectChildrenOnly));
+        if (!keeper)
+            keeper = new X11PropertyKeeper(window);
+        keeper->m_values[std::string(name)] = value;
+        SetX11Property(window->winId(), name, value);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange) {
+            const auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow() && window->internalWinId())
+                for (const auto& [name, value] : m_values)
+                    SetX11Property(window->internalWinId(), name, value);
+        }
+        return false;
+    }
+
+private:
+    explicit X11PropertyKeeper(QWidget* window) : QObject(window) {
+        setObjectName(KeeperName());
+        window->installEventFilter(this);
+    }
+    static QString KeeperName() { return QStringLiteral("lalora_x11_properties"); }
+    std::map<std::string, long> m_values;
+};
 
 bool IsOpenableScheme(std::string_view url) {
     const QString scheme = QUrl(GbkToQString(url)).scheme().toLower();
@@ -106,7 +145,7 @@ void SetProp(QWidget* window, std::string_view name, long value) {
         return;
     window->setProperty(PropertyName(name).constData(), QVariant::fromValue<qlonglong>(value));
     if (window->isWindow())
-        SetX11Property(window->winId(), name, value);
+        X11PropertyKeeper::Keep(window, name, value);
 }
 
 long GetProp(const QWidget* window, std::string_view name) {

@@ -307,6 +307,33 @@ TEST_F(DesktopTest, AMainWindowMappedFromOutsideShowsItselfFullyPainted) {
     }
 }
 
+// Qt gives a shown window a new X window when its surface changes (the first
+// web view inside makes it an OpenGL window): the instance mark moves along,
+// so that a second start still finds the running one.
+TEST_F(DesktopTest, TheInstanceMarkFollowsTheWindowToANewXWindow) {
+    class Recreatable : public QWidget {
+    public:
+        void Recreate() {
+            destroy();
+            create();
+            show();
+        }
+    } window;
+    window.resize(200, 100);
+    platform::SetProp(&window, "lalora-mark-test", PROP_INSTANCE_MARK);
+    window.show();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return x.Viewable(window.winId()); }));
+    EXPECT_EQ(platform::FindTopLevelWindowWithProperty("lalora-mark-test", PROP_INSTANCE_MARK),
+              window.winId());
+
+    const unsigned long before = window.winId();
+    window.Recreate();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return window.winId() != before && x.Viewable(window.winId()); }));
+    EXPECT_EQ(platform::FindTopLevelWindowWithProperty("lalora-mark-test", PROP_INSTANCE_MARK),
+              window.winId());
+}
+
 // The real program, its real tray menu: "退出" chosen with the keyboard ends
 // the process cleanly.
 TEST_F(DesktopTest, TheProgramQuitsFromItsRealTrayMenu) {
