@@ -9,10 +9,8 @@
 #include "FuzzCheck.h"
 #include "platform/ProfileFile.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -42,10 +40,14 @@ constexpr std::array<Query, 4> kQueries{{
 constexpr std::array<std::size_t, 8> kBufferSizes{0, 1, 2, 5, 16, 260, 1024, 1u << 20};
 constexpr std::string_view kDefault = "<default>";
 
-// One scratch folder per process, on tmpfs when there is one: the writer
-// syncs every file it replaces.
+// The file lives in a scratch folder on tmpfs when there is one: the writer
+// syncs every file it replaces. fuzz.sh names a folder it removes after the run
+// (LALORA_FUZZ_SCRATCH), since a finding ends the process without clean-up;
+// otherwise the process makes its own.
 const std::string& ScratchFile() {
     static const std::string file = [] {
+        if (const char* given = std::getenv("LALORA_FUZZ_SCRATCH"); given && *given)
+            return std::string(given) + "/Vantri.ini";
         std::string base = "/dev/shm";
         if (::access(base.c_str(), W_OK) != 0)
             base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";

@@ -79,6 +79,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
 stamp="$(date +%Y%m%d-%H%M%S)"
+# Scratch files of a target (the profile writer's), on tmpfs when there is one.
+scratch_base=/dev/shm
+if [[ ! -w "$scratch_base" ]]; then scratch_base="${TMPDIR:-/tmp}"; fi
 summary=()
 found_any=0
 for name in "${names[@]}"; do
@@ -92,10 +95,13 @@ for name in "${names[@]}"; do
   # shellcheck disable=SC2206
   args+=(${FUZZ_ARGS:-})
   echo "== fuzz_$name for ${seconds}s from $seeds seeds (log: $run/log)"
+  scratch="$(mktemp -d "$scratch_base/lalora-fuzz-XXXXXX")"
   set +e
-  "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$run/corpus" >"$run/log" 2>&1
+  LALORA_FUZZ_SCRATCH="$scratch" "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$run/corpus" \
+    >"$run/log" 2>&1
   status=$?
   set -e
+  rm -rf "$scratch"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$run/log" | tail -n 1)
   cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$run/log" | tail -n 1 || true)
@@ -104,7 +110,7 @@ for name in "${names[@]}"; do
   if [[ $status -ne 0 && $findings -eq 0 ]]; then findings=1; fi  # died without an artifact
   if [[ $findings -ne 0 ]]; then
     found_any=1
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$run/log" | head -n 5 || true
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*FUZZ_REQUIRE failed)' "$run/log" | head -n 5 || true
   fi
   line="fuzz_$name: ${execs:-?} executions (${rate:-?}/s), ${cov:-cov ?}, corpus $seeds -> $units,"
   line+=" findings $findings"
