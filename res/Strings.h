@@ -63,4 +63,19 @@ inline constexpr const char* kFeedbackTitle = "让Lalora更完善";
 inline constexpr const char* kPlayerPreparing = "正在准备，请稍等...  ";
 inline constexpr const char* kPlayerWatchingFormat = "您在看：%s(%d/%d)";
 
+// The page a browser shows when its page cannot be loaded; %1 is the address
+// to try again (HTML-escaped).
+inline constexpr const char* kLoadFailedPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Lalora</title><style>"
+    "html,body{margin:0;height:100%;background:#fff8e8;font-family:sans-serif;color:#7a4a1e}"
+    "body{display:flex;align-items:center;justify-content:center;text-align:center}"
+    ".cloud{width:120px;height:48px;margin:0 auto 18px;background:#bfe3ff;border-radius:30px;"
+    "position:relative}.cloud:before{content:'';position:absolute;width:56px;height:56px;"
+    "left:24px;top:-28px;background:#bfe3ff;border-radius:50%}"
+    "h1{font-size:22px;margin:0 0 8px}p{margin:0 0 18px;font-size:15px}"
+    "a{display:inline-block;padding:8px 22px;border-radius:20px;background:#ff9a3c;"
+    "color:#fff;text-decoration:none;font-weight:bold}</style></head><body><div>"
+    "<div class=\"cloud\"></div><h1>网络开小差啦</h1><p>请爸爸妈妈看看网络，再点下面试一试。</p>"
+    "<a href=\"%1\">再试一次</a></div></body></html>";
+
 }  // namespace res

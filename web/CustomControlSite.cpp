@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QRandomGenerator>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -116,6 +117,22 @@ CCustomControlSite::CCustomControlSite(CWebBrowser2* browser)
             });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this] { CompletePendingFrames(); });
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        // A load the next one cut short (ERR_ABORTED) is no failure.
+        constexpr int kAborted = -3;
+        const QString scheme = info.url().scheme();
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+            info.errorCode() != kAborted &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            ShowLoadFailedPage(info.url());
+    });
+}
+
+void CCustomControlSite::ShowLoadFailedPage(const QUrl& failed) {
+    // Only web addresses are ever loaded, so the link back is one too.
+    const QString again = failed.toString(QUrl::FullyEncoded).toHtmlEscaped();
+    m_bOwnPageComing = true;
+    setHtml(platform::GbkToQString(res::kLoadFailedPage).arg(again));
 }
 
 CCustomControlSite::~CCustomControlSite() = default;
@@ -242,6 +259,9 @@ bool CCustomControlSite::acceptNavigationRequest(const QUrl& url, NavigationType
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
         scheme == QLatin1String("about"))
+        return true;
+    // The program's own page for an address that could not be loaded.
+    if (isMainFrame && scheme == QLatin1String("data") && std::exchange(m_bOwnPageComing, false))
         return true;
     // Inline frame content; a top document of this kind could pass for anything.
     if (!isMainFrame && (scheme == QLatin1String("data") || scheme == QLatin1String("blob")))

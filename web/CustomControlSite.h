@@ -13,6 +13,10 @@
 // cannot read. Every NavigateComplete2 is followed by exactly one
 // DocumentComplete for the same document, also when the page goes away or the
 // page's process ends, so that counts kept from them return to zero.
+//
+// A page that cannot be loaded at all (no server, a reset, a refused name)
+// is replaced by the program's own friendly page, with a link that tries the
+// address again, instead of the engine's error page.
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -78,6 +82,7 @@ private:
     // Completes every document still pending (the page left them silently).
     void CompletePendingFrames();
     bool MayShowBox();
+    void ShowLoadFailedPage(const QUrl& failed);
 
     QPointer<CWebBrowser2> m_pBrowser;
     QString m_reportPrefix;
@@ -85,4 +90,6 @@ private:
     std::deque<std::chrono::steady_clock::time_point> m_boxesClosed;
     int m_nBoxDepth = 0;
     bool m_bSilent = false;
+    // The next top-level data: document is the program's own page.
+    bool m_bOwnPageComing = false;
 };

@@ -18,8 +18,8 @@
 // - NewWindow2(), then NewWindow3(url, cancel): the page asks for a new window
 //   for url. The control opens no window of its own either way; a handler
 //   that opens url elsewhere leaves *cancel alone, one that refuses sets it.
-// A load that fails shows the engine's error page, reported like any page
-// (its address is "chrome-error://chromewebdata/").
+// A load that fails shows the program's own page for it (see
+// CCustomControlSite), reported like any page.
 #include <QPointer>
 #include <QRect>
 #include <QString>

@@ -22,6 +22,11 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace webtest;
@@ -345,6 +350,44 @@ TEST_F(BrowserTest, AllBrowsersShareOneProfileInTheUsersDataFolder) {
     other.Navigate(server.Url("/echo"));
     ASSERT_TRUE(WaitFor([&] { return done; }, kLoadTimeout));
     EXPECT_NE(server.LastCookie("/echo").find("kid=42"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A loopback port nothing listens on: bound for a moment, then let go.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A page that cannot be loaded at all shows the program's own friendly page,
+// whose link tries the address again.
+TEST_F(BrowserTest, AnAddressThatCannotBeLoadedShowsTheProgramsOwnPage) {
+    const int port = ClosedPort();
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(port) + "/ad";
+    browser->Navigate(unreachable);
+    const auto text = [&] {
+        return RunScript(browser->Site(),
+                         QStringLiteral("document.body ? document.body.innerText : ''"))
+            .toString();
+    };
+    ASSERT_TRUE(WaitFor([&] { return text().contains(platform::GbkToQString("网络开小差啦")); },
+                        kLoadTimeout));
+    EXPECT_EQ(
+        RunScript(browser->Site(), QStringLiteral("document.querySelector('a').href")).toString(),
+        QString::fromStdString(unreachable));
+    // The page it replaced is gone for good: a good address loads as before.
+    server.SetPage("/after", "<html><body>after</body></html>");
+    ASSERT_TRUE(Load("/after"));
 }
 
 }  // namespace
