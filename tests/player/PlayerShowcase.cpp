@@ -5,6 +5,8 @@
 #include "player/swf/Swf.h"
 
 #include "platform/Gbk.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -31,9 +33,12 @@ int main(int argc, char** argv) {
     const std::string path = dir.ProgramPath() + "小星星.swf";
     testsupport::WriteFile(platform::FsPath(path), std::string(movie.begin(), movie.end()));
 
+    // No catalogue here: the play is not recorded, and its box is answered.
+    platform::SetMessageBoxHook([](const platform::MessageBoxCall&) { return platform::IDOK; });
     QWidget main;
     main.resize(821, 700);
     main.show();
+    platform::SetMainWindow(&main);
     CDlgPlayer player;
     player.Create(&main);
     player.setGeometry(207, 106, 821 - 209, 700 - 137);
