@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -251,6 +254,61 @@ TEST_P(HostileTitle, EveryAttackFailsWhileTheTitlePlays) {
     EXPECT_EQ(VisibleWindows(), windowsBefore + 0);
     EXPECT_EQ(doubleClicks, 0);
     EXPECT_TRUE(m_server.Requests().empty()) << Joined(m_server.Requests());
+}
+
+// The counterpart: the same movie in Ruffle alone, in a page that lets it,
+// runs its script in the page and reaches the server, so the walls above are
+// what stop it.
+TEST_P(HostileTitle, TheSameMovieReachesOutFromRuffleAlone) {
+    const std::string movie =
+        Save("hostile.swf", hostile::WriteHostileMovie(GetParam(), m_server.Aim()));
+    const std::string page = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Lalora</title></head><body>
+<script src="RUFFLE/ruffle.js"></script>
+<script>
+  const player = window.RufflePlayer.newest().createPlayer();
+  document.body.appendChild(player);
+  player.ruffle().load({ url: "MOVIE", allowScriptAccess: true, autoplay: "on",
+                         splashScreen: false, logLevel: "error" });
+</script>
+</body></html>
+)HTML";
+    QString text =
+        QString::fromStdString(page)
+            .replace("RUFFLE/", QUrl::fromLocalFile(LALORA_PROGRAM_DIR "/ruffle/").toString())
+            .replace("MOVIE",
+                     QUrl::fromLocalFile(QString::fromStdString(platform::FsPath(movie).string()))
+                         .toString());
+    testsupport::WriteFile(m_dir.Path() / "alone.html", text.toStdString());
+
+    QWebEngineProfile profile;
+    profile.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    QWebEngineView view(&m_host);
+    auto* alone = new QWebEnginePage(&profile, &view);
+    view.setPage(alone);
+    view.resize(400, 300);
+    view.show();
+    alone->load(
+        QUrl::fromLocalFile(QString::fromStdString((m_dir.Path() / "alone.html").string())));
+
+    // Script injected through ExternalInterface fetches, and a getURL takes the
+    // page away (which ends the movie and the rest of its attacks).
+    const std::vector<std::string> expected = {
+        "GET /ei-eval",
+        "GET /ei-Function",
+        "GET /ei-expression",
+        "GET /ei-fetch-http",
+        "GET /ei-xhr-http",
+        GetParam() == swf::Script::As2 ? "GET /geturl-navigate" : "GET /navigate-http"};
+    const auto reachedAll = [&] {
+        const auto requests = m_server.Requests();
+        return std::all_of(expected.begin(), expected.end(), [&](const std::string& request) {
+            return std::find(requests.begin(), requests.end(), request) != requests.end();
+        });
+    };
+    EXPECT_TRUE(WaitFor(reachedAll, kLoadTimeout)) << Joined(m_server.Requests());
+    view.setPage(nullptr);
+    delete alone;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, HostileTitle,
