@@ -44,7 +44,9 @@ int RandomBetween(int lo, int hi) {
 }
 
 CBBDlg::CBBDlg(QWidget* parent)
-    : CDialog(Dialog103(), parent), m_timers([this](unsigned id) { OnTimer(id); }) {
+    : CDialog(Dialog103(), parent),
+      m_timers([this](unsigned id) { OnTimer(id); }),
+      m_copyData(this) {
     m_hIcon = LoadIcon(IDR_MAINFRAME_ICON);
     g_bDownloading = 0;
     m_strShowAdUrl = platform::Config::Instance().WebServer() + "/bbad.asp?from=showad";

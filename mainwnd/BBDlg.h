@@ -185,7 +185,8 @@ private:
     std::optional<QPoint> m_dragOffset;
     // The link list arrives in the background; the window does not wait for it.
     AdListLoader m_adListLoader;
-    // The updater's acknowledgement arrives here (the program's WM_COPYDATA).
+    // The updater's acknowledgement arrives here (the program's WM_COPYDATA); a
+    // child of the window, so it goes with it.
     platform::CopyDataChannel m_copyData;
     bool m_initialised = false;
 };
