@@ -311,9 +311,11 @@ void CDialog::DestroyWindow() {
     hide();
     if (m_loop)
         m_loop->exit(-1);
-    // The native window goes too, and with it every property other processes see.
-    if (isWindow() && testAttribute(Qt::WA_WState_Created))
-        destroy(true, true);
+    // Other processes see it go: unmapped, without its properties. The native
+    // window itself stays until the widget is deleted: a web view inside must
+    // not outlive its window's graphics (Qt 6.4 crashes deleting it then).
+    if (isWindow())
+        RemoveProps(this);
 }
 
 QWidget* CDialog::GetDlgItem(int id) const {

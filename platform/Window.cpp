@@ -49,6 +49,18 @@ public:
         SetX11Property(window->winId(), name, value);
     }
 
+    static void Forget(QWidget* window) {
+        auto* keeper = dynamic_cast<X11PropertyKeeper*>(
+            window->findChild<QObject*>(KeeperName(), Qt::FindDirectChildrenOnly));
+        if (!keeper)
+            return;
+        for (const auto& [name, value] : keeper->m_values) {
+            window->setProperty(PropertyName(name).constData(), QVariant());
+            DeleteX11Property(window->internalWinId(), name);
+        }
+        keeper->m_values.clear();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::WinIdChange) {
@@ -146,6 +158,11 @@ void SetProp(QWidget* window, std::string_view name, long value) {
     window->setProperty(PropertyName(name).constData(), QVariant::fromValue<qlonglong>(value));
     if (window->isWindow())
         X11PropertyKeeper::Keep(window, name, value);
+}
+
+void RemoveProps(QWidget* window) {
+    if (window)
+        X11PropertyKeeper::Forget(window);
 }
 
 long GetProp(const QWidget* window, std::string_view name) {

@@ -38,6 +38,8 @@ QRect WorkArea(const QWidget* window = nullptr);
 // also stored on its X window, so other processes can find it.
 void SetProp(QWidget* window, std::string_view name, long value);
 long GetProp(const QWidget* window, std::string_view name);
+// Takes every property SetProp gave the window away, as a destroyed window's go.
+void RemoveProps(QWidget* window);
 
 // Opens an address with the user's programs; only http, https and mailto
 // addresses are handed on, anything else is dropped. A test hook sees every

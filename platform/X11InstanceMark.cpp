@@ -186,6 +186,17 @@ void SetX11Property(unsigned long window, std::string_view name, long value) {
     XFlush(display);
 }
 
+void DeleteX11Property(unsigned long window, std::string_view name) {
+    Display* display = X11Display();
+    if (!display || !window)
+        return;
+    const Atom property = XInternAtom(display, std::string(name).c_str(), True);
+    if (property == None)
+        return;
+    XDeleteProperty(display, window, property);
+    XFlush(display);
+}
+
 unsigned long FindTopLevelWindowWithProperty(std::string_view name, long value) {
     Display* display = X11Display();
     if (!display)

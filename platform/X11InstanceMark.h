@@ -32,6 +32,8 @@ private:
 
 // Sets a 32-bit property on an X window (a no-op off X11).
 void SetX11Property(unsigned long window, std::string_view name, long value);
+// Removes a property from an X window.
+void DeleteX11Property(unsigned long window, std::string_view name);
 
 // The first top-level window of the display whose property `name` holds
 // `value`, or 0.

@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "external/qopfc/QoPfcSystem.h"
 #include "mainwnd/BBDlg.h"
+#include "platform/Dialog.h"
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
 #include "platform/Menu.h"
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -332,6 +334,33 @@ TEST_F(DesktopTest, TheInstanceMarkFollowsTheWindowToANewXWindow) {
         [&] { return window.winId() != before && x.Viewable(window.winId()); }));
     EXPECT_EQ(platform::FindTopLevelWindowWithProperty("lalora-mark-test", PROP_INSTANCE_MARK),
               window.winId());
+}
+
+// A window destroyed with a painted web page inside, as the main window with
+// its ad panel at exit: what other processes see of it goes at once, and
+// deleting it afterwards does not take the program down.
+TEST_F(DesktopTest, AWindowDestroyedWithAPaintedWebPageInsideGoesCleanly) {
+    const platform::DialogTemplate form{1, "MS Shell Dlg", 9, 200, 150, platform::DS_POPUP, "", {}};
+    auto dialog = std::make_unique<platform::CDialog>(form);
+    ASSERT_TRUE(dialog->Create());
+    auto* view = new QWebEngineView(dialog.get());
+    view->setGeometry(0, 0, 300, 300);
+    view->setHtml(QStringLiteral("<body style='margin:0;background:#00ff00'></body>"));
+    dialog->show();
+    platform::SetProp(dialog.get(), "lalora-gone-test", PROP_INSTANCE_MARK);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            const QImage shot = x.Capture(dialog->winId());
+            return !shot.isNull() && shot.pixel(100, 75) == qRgb(0, 255, 0);
+        },
+        std::chrono::seconds(30)))
+        << "the page was never painted";
+
+    const unsigned long window = dialog->winId();
+    dialog->DestroyWindow();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !x.Viewable(window); }));
+    EXPECT_EQ(platform::FindTopLevelWindowWithProperty("lalora-gone-test", PROP_INSTANCE_MARK), 0u);
+    dialog.reset();  // crashed here once the native window had gone first
 }
 
 // The real program, its real tray menu: "退出" chosen with the keyboard ends
