@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -87,6 +88,14 @@ TEST_F(MainWndFrameTest, TheSettingsProcedureRereadsTheCacheFolderOnOk) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(platform::FsPath(chosen))) << "not created here";
+
+    // Without a cache folder a title has nowhere to go: CODE:1001 again, no fetch.
+    boxes.clear();
+    dialog->SendCommand(IDC_RADIO_SONGS);
+    Select(dialog->m_treeCatalogue, "小星星");
+    EXPECT_EQ(BoxesWithText(Code1001Text()), 1);
+    EXPECT_TRUE(server->TitlePaths().empty());
+    EXPECT_FALSE(PlayerShown());
 }
 
 // Button 1017 and tray command 32787 run the feedback page as a modal dialog.

@@ -115,7 +115,8 @@ void MainWndTest::SetUp() {
 }
 
 void MainWndTest::TearDown() {
-    server->OpenGate();
+    if (server)
+        server->OpenGate();
     if (dialog && dialog->IsWindowCreated())
         dialog->DestroyWindow();
     dialog.reset();
