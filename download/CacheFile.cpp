@@ -46,3 +46,29 @@ std::string CacheFileName(const std::string& titleName) {
 std::string CacheFilePath(const std::string& cacheFolder, const std::string& titleName) {
     return cacheFolder + "/" + CacheFileName(titleName) + ".swf";
 }
+
+std::string TitleOfCacheFileName(const std::string& fileName) {
+    if (fileName.empty() || fileName.front() != '.')
+        return fileName;
+    const auto hexValue = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string title;
+    for (std::size_t i = 1; i < fileName.size(); ++i) {
+        if (fileName[i] != '%') {
+            title += fileName[i];
+            continue;
+        }
+        const int high = i + 2 < fileName.size() ? hexValue(fileName[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(fileName[i + 2]) : -1;
+        if (low < 0)
+            return fileName;  // not a name CacheFileName made
+        title += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return title;
+}

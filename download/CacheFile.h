@@ -16,3 +16,7 @@ std::string CacheFilePath(const std::string& cacheFolder, const std::string& tit
 
 // The name CacheFilePath puts between "folder/" and ".swf".
 std::string CacheFileName(const std::string& titleName);
+
+// The title a cache file name stands for: CacheFileName undone. A name that
+// is not an escaped one is the title itself.
+std::string TitleOfCacheFileName(const std::string& fileName);

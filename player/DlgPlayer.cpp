@@ -1,6 +1,7 @@
 #include "DlgPlayer.h"
 
 #include "player/Favourites.h"
+#include "download/CacheFile.h"
 #include "player/PlayerLog.h"
 #include "player/ShockwaveFlash.h"
 
@@ -94,7 +95,8 @@ void CDlgPlayer::PlayFile(std::string path) {
     if (QWidget* mainWindow = platform::MainWindow())
         platform::ShowWindow(mainWindow, platform::SW_SHOW);
     m_strMoviePath = path;
-    m_strMovieTitle = TitleFromPath(path);
+    // A title whose name could not be a file name is cached under an escaped one.
+    m_strMovieTitle = TitleOfCacheFileName(TitleFromPath(path));
     OnStop();
     DestroyFlash();
     CreateFlash();

@@ -463,20 +463,6 @@ TEST_F(DownloadWorkerTest, TitleNamesFromTheCatalogueStayInTheCacheFolder) {
         EXPECT_TRUE(files.count(platform::GbkToUtf8(name) + ".swf")) << name;
 }
 
-// Undoes the escape of CacheFileName.
-std::string Unescape(const std::string& escaped) {
-    std::string out;
-    for (std::size_t i = 1; i < escaped.size(); ++i) {
-        if (escaped[i] == '%' && i + 2 < escaped.size()) {
-            out += static_cast<char>(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += escaped[i];
-        }
-    }
-    return out;
-}
-
 TEST(CacheFile, OrdinaryNamesStayAndDangerousOnesGetReversibleNamesOfTheirOwn) {
     struct Case {
         std::string name, file;
@@ -504,9 +490,7 @@ TEST(CacheFile, OrdinaryNamesStayAndDangerousOnesGetReversibleNamesOfTheirOwn) {
     for (const auto& c : cases) {
         EXPECT_EQ(CacheFileName(c.name), c.file) << c.name;
         EXPECT_EQ(CacheFilePath("/cache", c.name), "/cache/" + c.file + ".swf") << c.name;
-        if (c.file != c.name) {
-            EXPECT_EQ(Unescape(c.file), c.name) << c.name;
-        }
+        EXPECT_EQ(TitleOfCacheFileName(c.file), c.name) << c.name;
     }
 }
 

@@ -287,10 +287,9 @@ TEST_F(MainWndActivationTest, ADotSegmentNameStaysInsideTheCacheFolder) {
     EXPECT_EQ(g_strTitlePath.Get(), CacheFilePath(CacheFolder(), "../x"));
 }
 
-// Fails today: the player names the title after its cache file, and a name
-// that is a path is cached under an escaped file name, so the player shows the
-// escaped name and counts the play on no title. Left disabled for the lead.
-TEST_F(MainWndActivationTest, DISABLED_ADotSegmentNameIsShownAndCountedAsItself) {
+// A name that is a path is cached under an escaped file name; the player still
+// shows it and counts the play under the name itself.
+TEST_F(MainWndActivationTest, ADotSegmentNameIsShownAndCountedAsItself) {
     CacheTitle("../x");
     StartMainWindow();
     Click(IDC_RADIO_SONGS);
