@@ -49,6 +49,7 @@ RufflePage::RufflePage(QObject* parent) : QWebEnginePage(moviesandbox::Profile()
             return;
         m_opening = false;
         m_loaded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        qCDebug(lcPlayer) << "movie page opened:" << m_loaded;
         emit PageOpened(m_loaded);
     });
 }
@@ -65,6 +66,11 @@ void RufflePage::OpenFresh(const QString& movieUrl, int generation) {
     m_openingUrl = moviesandbox::PageUrl();
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("page"), QString::number(++m_openings));
+    const moviesandbox::PlayerParts parts = moviesandbox::PlayerPartsToPreload();
+    if (!parts.code.isEmpty()) {
+        query.addQueryItem(QStringLiteral("core"), parts.coreScript);
+        query.addQueryItem(QStringLiteral("code"), parts.code);
+    }
     if (!movieUrl.isEmpty()) {
         query.addQueryItem(QStringLiteral("gen"), QString::number(generation));
         query.addQueryItem(QStringLiteral("movie"),
@@ -72,6 +78,7 @@ void RufflePage::OpenFresh(const QString& movieUrl, int generation) {
     }
     m_openingUrl.setQuery(query);
     m_navigationAllowed = true;
+    qCDebug(lcPlayer) << "movie page opening";
     load(m_openingUrl);
 }
 
@@ -99,6 +106,7 @@ bool RufflePage::IsCurrent() const {
 
 void RufflePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message,
                                           int, const QString&) {
+    qCDebug(lcPlayer).noquote() << "movie page console:" << message.left(80);
     // Anything may write to the console (the player's own logging does); only
     // the page script knows the secret.
     if (m_secret.isEmpty() || message.size() <= m_secret.size() || !message.startsWith(m_secret) ||

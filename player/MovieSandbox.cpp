@@ -87,6 +87,7 @@ public:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
+        qCDebug(lcPlayer) << "movie page request" << url.path();
         const QStringList parts = url.path().split(QLatin1Char('/'));
         if (parts.size() == 2 && parts[0].isEmpty() && IsRuntimeName(parts[1])) {
             ServeRuntimeFile(job, parts[1]);
@@ -193,6 +194,37 @@ void ConfigureSettings(QWebEngineSettings* settings) {
         settings->setAttribute(attribute, on);
 }
 
+// The parts named in the player's script: its loader picks the core chunk and
+// the code with the extensions test `x ? a.e(<chunk>)... : ...` and
+// `x ? new URL(a(<module>), ...) : ...`, and maps chunks and modules to names.
+PlayerParts ReadPlayerParts(const QString& folder) {
+    QFile file(folder + QStringLiteral("ruffle.js"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString script = QString::fromUtf8(file.readAll());
+    const auto capture = [&script](const QString& pattern) {
+        return QRegularExpression(pattern).match(script).captured(1);
+    };
+    const QString chunk = capture(QStringLiteral(R"re(await\(\w\?\w\.e\((\d+)\))re"));
+    const QString module =
+        capture(QStringLiteral(R"re(\w\?new URL\(\w\((\d+)\),\w\.b\):new URL)re"));
+    if (chunk.isEmpty() || module.isEmpty())
+        return {};
+    const QString chunkHash =
+        capture(QStringLiteral(R"re("core\.ruffle\."\+\{[^}]*\b%1:"([0-9a-f]+)")re").arg(chunk));
+    const QString code =
+        capture(QStringLiteral(R"re(\b%1\(\w,\w,\w\)\{\w\.exports=\w\.p\+"([0-9a-f]+\.wasm)"\})re")
+                    .arg(module));
+    if (chunkHash.isEmpty() || code.isEmpty())
+        return {};
+    PlayerParts parts{QStringLiteral("core.ruffle.%1.js").arg(chunkHash), code};
+    // Only what the sandbox serves is worth asking for.
+    if (!IsRuntimeName(parts.coreScript) || !IsRuntimeName(parts.code) ||
+        !QFileInfo(folder + parts.coreScript).isFile() || !QFileInfo(folder + parts.code).isFile())
+        return {};
+    return parts;
+}
+
 }  // namespace
 
 void RegisterScheme() {
@@ -215,6 +247,19 @@ void SetRuntimeFolder(const QString& folder) {
         Shared().runtimeFolder = normalised;
         ++Shared().runtimeFolderChanges;
     }
+}
+
+PlayerParts PlayerPartsToPreload() {
+    static int readFor = -1;
+    static PlayerParts parts;
+    const int changes = RuntimeFolderChanges();
+    if (readFor != changes) {
+        parts = ReadPlayerParts(RuntimeFolder());
+        readFor = changes;
+        if (parts.code.isEmpty())
+            qCWarning(lcPlayer) << "the player's parts are not named as expected; none preloaded";
+    }
+    return parts;
 }
 
 int RuntimeFolderChanges() {

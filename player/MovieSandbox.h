@@ -27,6 +27,17 @@ QString RuntimeFolder();
 // can be told apart (it may have been served from both).
 int RuntimeFolderChanges();
 
+// The two files the player loads after its script, before it can play: its
+// core script and its compiled code (the variant for engines with WebAssembly
+// extensions, which this browser engine has). A page that asks for them early
+// is ready sooner. Empty when the player's script does not name them as
+// expected (another player version): nothing is asked for early then.
+struct PlayerParts {
+    QString coreScript;
+    QString code;
+};
+PlayerParts PlayerPartsToPreload();
+
 // The profile of every movie page: off the record, no storage, no downloads,
 // nothing but the scheme. Created on first use, owned by the application.
 QWebEngineProfile* Profile();

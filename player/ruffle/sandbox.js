@@ -8,29 +8,15 @@
   const origin = location.origin;
   const NativeRequest = XMLHttpRequest;
 
-  function refused() {
-    return Promise.reject(new TypeError("Failed to fetch"));
+  function aborted() {
+    return new DOMException("The request was aborted", "AbortError");
   }
 
-  function sandboxFetch(input, init) {
-    let url;
-    let method;
-    let signal;
-    try {
-      const request = input instanceof Request ? input : null;
-      url = new URL(request ? request.url : String(input), document.baseURI);
-      method = String((init && init.method) || (request && request.method) || "GET");
-      signal = (init && init.signal) || (request && request.signal) || null;
-    } catch (e) {
-      return refused();
-    }
-    if (url.origin !== origin || method.toUpperCase() !== "GET")
-      return refused();
-    if (signal && signal.aborted)
-      return Promise.reject(new DOMException("The request was aborted", "AbortError"));
+  // GET of a same-origin address, with what a Response is made of.
+  function request(href, signal) {
     return new Promise((resolve, reject) => {
       const xhr = new NativeRequest();
-      xhr.open("GET", url.href);
+      xhr.open("GET", href);
       xhr.responseType = "arraybuffer";
       xhr.onload = () => {
         const headers = new Headers();
@@ -38,20 +24,71 @@
         if (type)
           headers.set("Content-Type", type);
         headers.set("Content-Length", String(xhr.response.byteLength));
-        const response = new Response(xhr.response, {
-          status: xhr.status,
-          statusText: xhr.statusText,
-          headers,
-        });
-        // A made-up response has no address; the player reads it.
-        Object.defineProperty(response, "url", { value: url.href });
-        resolve(response);
+        resolve({ status: xhr.status, statusText: xhr.statusText, headers, body: xhr.response });
       };
       xhr.onerror = () => reject(new TypeError("Failed to fetch"));
-      xhr.onabort = () => reject(new DOMException("The request was aborted", "AbortError"));
+      xhr.onabort = () => reject(aborted());
       if (signal)
         signal.addEventListener("abort", () => xhr.abort(), { once: true });
       xhr.send();
+    });
+  }
+
+  // The player's core script and compiled code, when the page's address names
+  // them, are asked for now rather than once the player has started: they
+  // arrive while the player's own script loads.
+  const opening = new URLSearchParams(location.search);
+  const partName = /^[A-Za-z0-9_-]+(\.[A-Za-z0-9_-]+)*\.(js|wasm)$/;
+  const core = opening.get("core");
+  if (core && partName.test(core)) {
+    const link = document.createElement("link");
+    link.rel = "preload";
+    link.as = "script";
+    link.href = core;
+    document.head.appendChild(link);
+  }
+  const code = opening.get("code");
+  let early = null;
+  if (code && partName.test(code)) {
+    const href = new URL(code, document.baseURI).href;
+    early = { href, reply: request(href, null) };
+    // Nobody waits for it yet.
+    early.reply.catch(() => {});
+  }
+
+  function sandboxFetch(input, init) {
+    let url;
+    let method;
+    let signal;
+    try {
+      const given = input instanceof Request ? input : null;
+      url = new URL(given ? given.url : String(input), document.baseURI);
+      method = String((init && init.method) || (given && given.method) || "GET");
+      signal = (init && init.signal) || (given && given.signal) || null;
+    } catch (e) {
+      return Promise.reject(new TypeError("Failed to fetch"));
+    }
+    if (url.origin !== origin || method.toUpperCase() !== "GET")
+      return Promise.reject(new TypeError("Failed to fetch"));
+    if (signal && signal.aborted)
+      return Promise.reject(aborted());
+    let reply;
+    if (early && early.href === url.href) {
+      // Taken once: the bytes go to the first who asks.
+      reply = early.reply;
+      early = null;
+    } else {
+      reply = request(url.href, signal);
+    }
+    return reply.then((parts) => {
+      const response = new Response(parts.body, {
+        status: parts.status,
+        statusText: parts.statusText,
+        headers: parts.headers,
+      });
+      // A made-up response has no address; the player reads it.
+      Object.defineProperty(response, "url", { value: url.href });
+      return response;
     });
   }
 

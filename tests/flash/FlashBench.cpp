@@ -46,7 +46,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 800, kHeight = 600;
 constexpr auto kPaintTimeout = 60s;
 constexpr auto kPlayTime = 4s;
-constexpr int kFreshProcesses = 5;  // of each kind
+constexpr int kFreshProcesses = 9;  // of each kind
 constexpr int kNewTitles = 12;      // of each kind
 const std::uint32_t kColours[] = {0x3366CC, 0xCC6633};
 
@@ -205,8 +205,12 @@ QWebEngineView* NewBareView(QWidget* host) {
     return view;
 }
 
+// The title's own first frames are on screen: its background, and its square
+// (left in the middle for the first hundred frames).
 bool Shows(QWidget* widget, std::uint32_t rgb) {
-    return widget->grab().toImage().pixel(2, 2) == (0xFF000000 | rgb);
+    const QImage picture = widget->grab().toImage();
+    const QRgb background = 0xFF000000 | rgb;
+    return picture.pixel(2, 2) == background && picture.pixel(75, kHeight / 2) != background;
 }
 
 double Milliseconds(Clock::duration d) {
