@@ -106,13 +106,16 @@ bool RufflePage::IsCurrent() const {
 
 void RufflePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message,
                                           int, const QString&) {
-    qCDebug(lcPlayer).noquote() << "movie page console:" << message.left(80);
     // Anything may write to the console (the player's own logging does); only
     // the page script knows the secret.
     if (m_secret.isEmpty() || message.size() <= m_secret.size() || !message.startsWith(m_secret) ||
-        message.at(m_secret.size()) != QLatin1Char(':'))
+        message.at(m_secret.size()) != QLatin1Char(':')) {
+        qCDebug(lcPlayer).noquote() << "movie page console, not believed:" << message.left(100);
         return;
-    emit MessageArrived(message.mid(m_secret.size() + 1));
+    }
+    const QString json = message.mid(m_secret.size() + 1);
+    qCDebug(lcPlayer).noquote() << "movie page says:" << json.left(100);
+    emit MessageArrived(json);
 }
 
 bool RufflePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
