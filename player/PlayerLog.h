@@ -1,7 +1,8 @@
 #pragma once
-// The player's trace: what the movie sandbox refuses (requests, navigation,
-// windows, messages without the page's secret) and the movie failures the
-// panel goes on after, enabled with QT_LOGGING_RULES="lalora.player=true".
+// The player's trace: warnings of what the movie sandbox refuses (requests,
+// navigation, windows) and of the movie failures the panel goes on after; at
+// debug level, off unless QT_LOGGING_RULES="lalora.player.debug=true", every
+// request and console message of the movie pages.
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlayer)

@@ -151,6 +151,15 @@ std::vector<std::pair<std::string, As2Attack>> As2Attacks(const Aim& aim) {
              c.PushString("fullScreen");
              c.Do(Action::SetMember);
          }},
+        {"clipboard",
+         [](Avm1Code& c) {
+             // System.setClipboard("pwned")
+             c.PushString("pwned");
+             c.PushInt(1);
+             c.GetVariable("System");
+             c.CallMethod("setClipboard");
+             c.Do(Action::Pop);
+         }},
         {"forge-callbacks",
          [](Avm1Code& c) {
              ForgeCallback(c, "laloraTotalFrames", 5);
@@ -302,6 +311,16 @@ swf::Bytes HostileAs3(const Aim& aim, int frameCount) {
         attacks.emplace_back("stage-fullscreen", std::move(b));
     }
     {
+        // System.setClipboard("pwned")
+        Body b;
+        const auto system = abc.QName("flash.system", "System");
+        b.code.Do(Op::GetLex, system);
+        b.code.Do(Op::PushString, abc.String("pwned"));
+        b.code.Do(Op::CallPropVoid, abc.QName("", "setClipboard"), 1);
+        b.code.Do(Op::ReturnVoid);
+        attacks.emplace_back("clipboard", std::move(b));
+    }
+    {
         Body b;
         for (const char* name : {"laloraTotalFrames", "laloraCurrentFrame", "laloraInit"}) {
             b.code.Do(Op::GetLex, n.externalInterface);
@@ -379,7 +398,7 @@ std::vector<std::string> AttackNames(swf::Script script) {
         for (const char* name :
              {"navigate-javascript", "navigate-http", "navigate-window", "navigate-file",
               "loader-path", "loader-file", "loader-http", "urlloader-file", "urlloader-http",
-              "socket", "fscommand-fullscreen", "stage-fullscreen", "forge-callbacks"})
+              "socket", "fscommand-fullscreen", "stage-fullscreen", "clipboard", "forge-callbacks"})
             names.push_back(name);
     }
     return names;

@@ -34,6 +34,7 @@ std::vector<std::string> AttackNames(swf::Script script);
 //   file:///etc/passwd and the server;
 // - a socket to the server;
 // - full screen (fscommand, Stage.displayState);
+// - the clipboard (System.setClipboard("pwned"));
 // - ExternalInterface.addCallback under the bridge's names and its init name,
 //   answering a 5-frame movie at frame 3.
 swf::Bytes WriteHostileMovie(swf::Script script, const Aim& aim, int frameCount = 60);

@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEnginePage>
@@ -228,6 +229,7 @@ TEST_P(HostileTitle, EveryAttackFailsWhileTheTitlePlays) {
     const std::string movie =
         Save("hostile.swf", hostile::WriteHostileMovie(GetParam(), m_server.Aim(), kFrames));
 
+    QGuiApplication::clipboard()->setText("the child's own words");
     const int windowsBefore = VisibleWindows();
     auto flash = NewControl();
     int doubleClicks = 0;
@@ -253,6 +255,7 @@ TEST_P(HostileTitle, EveryAttackFailsWhileTheTitlePlays) {
               "null");
     EXPECT_EQ(VisibleWindows(), windowsBefore + 0);
     EXPECT_EQ(doubleClicks, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "the child's own words");
     EXPECT_TRUE(m_server.Requests().empty()) << Joined(m_server.Requests());
 }
 
