@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -484,10 +485,14 @@ QImage Screen::Grab(const QRect& wanted) const {
     if (!pixels)
         return {};
     QImage image(rect.size(), QImage::Format_RGB32);
+    const bool direct = pixels->bits_per_pixel == 32 && pixels->byte_order == LSBFirst &&
+                        pixels->red_mask == 0xFF0000 && pixels->blue_mask == 0xFF;
     for (int y = 0; y < rect.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(pixels->data + y * pixels->bytes_per_line);
         for (int x = 0; x < rect.width(); ++x)
-            line[x] = 0xFF000000u | static_cast<QRgb>(XGetPixel(pixels, x, y));
+            line[x] = 0xFF000000u | (direct ? row[x] : static_cast<QRgb>(XGetPixel(pixels, x, y)));
     }
     XDestroyImage(pixels);
     return image;
@@ -521,14 +526,15 @@ void Screen::Uncover() {
 
 // --- Input
 
+// No --sync: it waits for ever when the pointer is already there. The server
+// takes the move and the click in the order they are sent.
 void Click(QPoint point, int button) {
-    shelltest::Xdotool({"mousemove", "--sync", QString::number(point.x()),
-                        QString::number(point.y()), "click", QString::number(button)});
+    shelltest::Xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()),
+                        "click", QString::number(button)});
 }
 
 void MoveMouse(QPoint point) {
-    shelltest::Xdotool(
-        {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+    shelltest::Xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
 }
 
 void Key(const QString& keys) {

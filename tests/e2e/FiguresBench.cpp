@@ -1,0 +1,373 @@
+// Prints the program's figures from real runs of the real program on a
+// private X display, each beside its anchor measured in the same run on the
+// same display and observed the same way (the screen's pixels, the cache
+// folder, /proc):
+//   cold start to the main window shown, and to its trees filled — against a
+//     bare Qt WebEngine window shown, and its page painted;
+//   a cached title chosen in the tree to its first frame on the screen (the
+//     first title of the run apart from the later ones) — against Ruffle
+//     alone in a bare page, from a click to the same movie's first frame;
+//   fetching a 50 MB title, from the click to the file in the cache — against
+//     the command-line curl fetching it from the same server;
+//   memory (PSS summed over the process and all it started) idle after the
+//     start and while a title plays — against the bare window idle and Ruffle
+//     alone playing the same title.
+// Medians of several rounds (the cold starts take turns with the anchor).
+// Asserts nothing.
+//   bench_figures [rounds]
+#include "EndToEndSupport.h"
+
+#include "player/swf/Swf.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kMainTitle = "Lalora-Vantri";
+constexpr std::size_t kBigTitleBytes = 50u * 1024 * 1024;
+const std::string kBigTitle = "BigTitle";
+const std::string kTwinkle = "小星星";   // night sky
+const std::string kTigers = "两只老虎";  // a meadow by day
+// Rows of the song tree: the class, its twelve titles and the big title, then
+// two closed classes.
+constexpr int kSongRows = 16;
+constexpr int kTwinkleRow = 1;
+constexpr int kTigersRow = 2;
+constexpr int kBigTitleRow = 13;
+constexpr auto kSettle = 3s;
+
+struct Series {
+    std::vector<double> values;
+    void Add(double v) {
+        if (v >= 0)
+            values.push_back(v);
+    }
+    double Median() const { return MedianOf(values); }
+    // The first round apart: it pays for what later rounds find ready.
+    double First() const { return values.empty() ? -1 : values.front(); }
+    double LaterMedian() const {
+        return values.size() < 2 ? -1 : MedianOf({values.begin() + 1, values.end()});
+    }
+    std::string All(const char* format) const {
+        std::string text;
+        for (double v : values) {
+            char one[32];
+            std::snprintf(one, sizeof one, format, v);
+            text += std::string(text.empty() ? "" : " ") + one;
+        }
+        return text;
+    }
+
+private:
+    static double MedianOf(std::vector<double> sorted) {
+        if (sorted.empty())
+            return -1;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+// Milliseconds until `condition` holds (−1: not within `timeout`).
+double MillisecondsUntil(Clock::time_point start, const std::function<bool()>& condition,
+                         std::chrono::milliseconds timeout = 60s) {
+    return testsupport::WaitFor(condition, timeout) ? MillisecondsSince(start) : -1;
+}
+
+void Pause(std::chrono::milliseconds time) {
+    testsupport::WaitFor([] { return false; }, time);
+}
+
+void Row(const char* what, const std::string& ours, const std::string& anchor,
+         const std::string& ratio, const char* anchorIs) {
+    std::printf("%-34s %14s %14s %8s   %s\n", what, ours.c_str(), anchor.c_str(), ratio.c_str(),
+                anchorIs);
+}
+
+std::string Format(const char* format, double value) {
+    if (value < 0)
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Ratio(double ours, double anchor) {
+    return ours > 0 && anchor > 0 ? Format("%.2fx", ours / anchor) : "-";
+}
+
+class Figures {
+public:
+    explicit Figures(int rounds) : m_rounds(rounds) {}
+    int Run();
+
+private:
+    bool Prepare();
+    void ColdStarts();
+    void PlayAndFetch();
+    void RufflePlays();
+    void Print() const;
+    fs::path Folder(const std::string& name) { return m_scratch.Path() / name; }
+    std::unique_ptr<ProgramCopy> NewCopy(const std::string& name) {
+        return std::make_unique<ProgramCopy>(
+            Folder(name), m_server.Base(),
+            "title: 1999 | 11 | " + kBigTitle + " | 0 | 2011-06-01 00:00:00\n");
+    }
+
+    int m_rounds;
+    testsupport::ScratchDir m_scratch;
+    VirtualDisplay m_display;
+    std::unique_ptr<Screen> m_screen;
+    ContentServer m_server;
+    QSize m_windowSize, m_movieSize;
+    Series m_shown, m_filled, m_bareShown, m_barePainted;
+    Series m_firstFrame, m_bareFirstFrame;
+    Series m_fetchMBs, m_curlMBs;
+    Series m_idleMB, m_bareIdleMB, m_playingMB, m_barePlayingMB;
+    int m_idleProcesses = 0, m_bareIdleProcesses = 0, m_playingProcesses = 0,
+        m_barePlayingProcesses = 0;
+};
+
+bool Figures::Prepare() {
+    if (!m_display.Start()) {
+        std::fprintf(stderr, "no virtual X server\n");
+        return false;
+    }
+    m_screen = std::make_unique<Screen>();
+    // The demo's titles and a big one, served as fast as the server goes.
+    const fs::path titles = Folder("titles");
+    fs::create_directories(titles);
+    for (const auto& entry : fs::directory_iterator(DemoTitles()))
+        fs::create_symlink(entry.path(), titles / entry.path().filename());
+    const swf::Bytes movie = swf::WriteMovie({});
+    std::string big(movie.begin(), movie.end());
+    big.resize(kBigTitleBytes, '\0');
+    testsupport::WriteFile(titles / (kBigTitle + ".swf"), big);
+    if (!m_server.Start(titles, 0, Folder("feedback.txt"), Folder("contentserver.log"))) {
+        std::fprintf(stderr, "the content server did not start\n");
+        return false;
+    }
+    return true;
+}
+
+void Figures::ColdStarts() {
+    for (int round = 0; round < m_rounds; ++round) {
+        {
+            auto copy = NewCopy("cold-" + std::to_string(round));
+            Program program;
+            if (!copy->Start(program, Folder("cold-" + std::to_string(round) + ".log")))
+                continue;
+            unsigned long window = 0;
+            m_shown.Add(MillisecondsUntil(program.Started(), [&] {
+                return (window = m_screen->FindWindow(program.Pid(), kMainTitle)) != 0;
+            }));
+            const MainLayout layout(m_screen->Geometry(window));
+            m_windowSize = layout.Window().size();
+            m_movieSize = layout.MovieArea().size();
+            m_filled.Add(MillisecondsUntil(
+                program.Started(), [&] { return ShownTreeRows(*m_screen, layout, 10) >= 5; }));
+            Pause(kSettle);
+            m_idleMB.Add(program.PssKb() / 1024.0);
+            m_idleProcesses = static_cast<int>(program.Family().size());
+        }
+        {
+            auto copy = NewCopy("bare-" + std::to_string(round));
+            Program bare;
+            if (!bare.Start(QStringLiteral(LALORA_BARE_PAGE),
+                            {"window", QString::number(m_windowSize.width()),
+                             QString::number(m_windowSize.height())},
+                            copy->Folder(), copy->Environment(),
+                            Folder("bare-" + std::to_string(round) + ".log")))
+                continue;
+            unsigned long window = 0;
+            m_bareShown.Add(MillisecondsUntil(bare.Started(), [&] {
+                return (window = m_screen->FindWindow(bare.Pid(), "bare-window")) != 0;
+            }));
+            m_barePainted.Add(MillisecondsUntil(bare.Started(), [&] {
+                const QImage centre =
+                    m_screen->Grab(QRect(m_screen->Geometry(window).center(), QSize(1, 1)));
+                return !centre.isNull() && centre.pixel(0, 0) == qRgb(0x30, 0x60, 0xC0);
+            }));
+            Pause(kSettle);
+            m_bareIdleMB.Add(bare.PssKb() / 1024.0);
+            m_bareIdleProcesses = static_cast<int>(bare.Family().size());
+        }
+    }
+}
+
+void Figures::PlayAndFetch() {
+    auto copy = NewCopy("play");
+    for (const std::string& title : {kTwinkle, kTigers})
+        fs::copy_file(DemoTitle(title), copy->CacheFile(title));
+    Program program;
+    if (!copy->Start(program, Folder("play.log")))
+        return;
+    unsigned long window = 0;
+    if (!testsupport::WaitFor(
+            [&] { return (window = m_screen->FindWindow(program.Pid(), kMainTitle)) != 0; }, 60s))
+        return;
+    const MainLayout layout(m_screen->Geometry(window));
+    testsupport::WaitFor([&] { return ShownTreeRows(*m_screen, layout, 10) >= 5; }, 60s);
+    Click(layout.CategorySongs());
+    MoveMouse(m_screen->Bounds().bottomLeft() + QPoint(5, -5));
+    if (!testsupport::WaitFor([&] { return ShownTreeRows(*m_screen, layout, 19) == kSongRows; },
+                              20s)) {
+        std::fprintf(stderr, "the song tree does not show the titles it should\n");
+        return;
+    }
+    const auto night = [&] { return NightSkyShare(m_screen->Grab(layout.MovieArea())); };
+
+    // A cached title to its first frame, taking turns with a title by day.
+    for (int round = 0; round < m_rounds; ++round) {
+        const auto clicked = Clock::now();
+        Click(layout.TreeRow(kTwinkleRow));
+        m_firstFrame.Add(MillisecondsUntil(clicked, [&] { return night() > 0.3; }));
+        if (round == 0) {
+            Pause(kSettle);
+            m_playingMB.Add(program.PssKb() / 1024.0);
+            m_playingProcesses = static_cast<int>(program.Family().size());
+        }
+        Click(layout.TreeRow(kTigersRow));
+        testsupport::WaitFor([&] { return night() < 0.05; }, 30s);
+    }
+
+    // The big title fetched, taking turns with curl fetching it.
+    const fs::path cached = copy->CacheFile(kBigTitle);
+    const std::string url = m_server.Base() + "/zarave/fla/" + kBigTitle + ".swf";
+    const double megabytes = kBigTitleBytes / 1e6;
+    for (int round = 0; round < m_rounds; ++round) {
+        fs::remove(cached);
+        const auto clicked = Clock::now();
+        Click(layout.TreeRow(kBigTitleRow));
+        const double ms = MillisecondsUntil(
+            clicked, [&] { return fs::exists(cached); }, 120s);
+        m_fetchMBs.Add(ms > 0 ? megabytes / (ms / 1000) : -1);
+        // Another title, so that the next click on the big one is a new choice.
+        Pause(1s);
+        Click(layout.TreeRow(kTwinkleRow));
+        testsupport::WaitFor([&] { return night() > 0.3; }, 30s);
+
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+                   {"-s", "-o", "/dev/null", "-w", "%{time_total}", QString::fromStdString(url)});
+        if (curl.waitForFinished(120000) && curl.exitCode() == 0)
+            m_curlMBs.Add(megabytes / curl.readAllStandardOutput().toDouble());
+    }
+}
+
+void Figures::RufflePlays() {
+    auto copy = NewCopy("bare-ruffle");
+    const fs::path a = Folder("a.swf"), b = Folder("b.swf");
+    fs::copy_file(DemoTitle(kTwinkle), a);
+    fs::copy_file(DemoTitle(kTigers), b);
+    Program bare;
+    if (!bare.Start(
+            QStringLiteral(LALORA_BARE_PAGE),
+            {"ruffle", QString::number(m_movieSize.width()), QString::number(m_movieSize.height()),
+             QStringLiteral(LALORA_PROGRAM_DIR "/ruffle"), QString::fromStdString(a.string()),
+             QString::fromStdString(b.string())},
+            copy->Folder(), copy->Environment(), Folder("bare-ruffle.log")))
+        return;
+    unsigned long window = 0;
+    if (!testsupport::WaitFor(
+            [&] { return (window = m_screen->FindWindow(bare.Pid(), "bare-ruffle ready")) != 0; },
+            60s))
+        return;
+    const QRect area = m_screen->Geometry(window);
+    const auto night = [&] { return NightSkyShare(m_screen->Grab(area)); };
+    for (int round = 0; round < m_rounds; ++round) {
+        const auto clicked = Clock::now();
+        Click(area.center());
+        m_bareFirstFrame.Add(MillisecondsUntil(clicked, [&] { return night() > 0.3; }));
+        if (round == 0) {
+            Pause(kSettle);
+            m_barePlayingMB.Add(bare.PssKb() / 1024.0);
+            m_barePlayingProcesses = static_cast<int>(bare.Family().size());
+        }
+        Click(area.center());
+        testsupport::WaitFor([&] { return night() < 0.05; }, 30s);
+    }
+}
+
+void Figures::Print() const {
+    std::printf(
+        "\nLalora's figures: real runs on a private X display, medians of %d rounds;\n"
+        "each anchor measured in the same run, observed the same way.\n\n",
+        m_rounds);
+    Row("", "Lalora", "anchor", "ratio", "anchor");
+    Row("cold start -> main window shown", Format("%.0f ms", m_shown.Median()),
+        Format("%.0f ms", m_bareShown.Median()), Ratio(m_shown.Median(), m_bareShown.Median()),
+        "a bare Qt WebEngine window shown");
+    Row("cold start -> trees filled", Format("%.0f ms", m_filled.Median()),
+        Format("%.0f ms", m_barePainted.Median()), Ratio(m_filled.Median(), m_barePainted.Median()),
+        "the bare window's page painted");
+    Row("first title -> first frame", Format("%.0f ms", m_firstFrame.First()),
+        Format("%.0f ms", m_bareFirstFrame.First()),
+        Ratio(m_firstFrame.First(), m_bareFirstFrame.First()),
+        "Ruffle alone in a bare page, click -> first frame");
+    Row("cached title -> first frame", Format("%.0f ms", m_firstFrame.LaterMedian()),
+        Format("%.0f ms", m_bareFirstFrame.LaterMedian()),
+        Ratio(m_firstFrame.LaterMedian(), m_bareFirstFrame.LaterMedian()),
+        "the same, later rounds (Ruffle compiled)");
+    Row("fetch, 50 MB title", Format("%.0f MB/s", m_fetchMBs.Median()),
+        Format("%.0f MB/s", m_curlMBs.Median()), Ratio(m_fetchMBs.Median(), m_curlMBs.Median()),
+        "curl, same server (click -> file in the cache)");
+    Row("memory idle (PSS)",
+        Format("%.0f MB", m_idleMB.Median()) + " /" + std::to_string(m_idleProcesses),
+        Format("%.0f MB", m_bareIdleMB.Median()) + " /" + std::to_string(m_bareIdleProcesses),
+        Ratio(m_idleMB.Median(), m_bareIdleMB.Median()), "the bare window idle (MB / processes)");
+    Row("memory playing a title (PSS)",
+        Format("%.0f MB", m_playingMB.Median()) + " /" + std::to_string(m_playingProcesses),
+        Format("%.0f MB", m_barePlayingMB.Median()) + " /" + std::to_string(m_barePlayingProcesses),
+        Ratio(m_playingMB.Median(), m_barePlayingMB.Median()),
+        "Ruffle alone playing the same title");
+    std::printf("\nwindow %dx%d, movie area %dx%d. Every round:\n", m_windowSize.width(),
+                m_windowSize.height(), m_movieSize.width(), m_movieSize.height());
+    const struct {
+        const char* what;
+        const Series& ours;
+        const Series& anchor;
+        const char* format;
+    } details[] = {
+        {"window shown (ms)", m_shown, m_bareShown, "%.0f"},
+        {"trees filled / page painted (ms)", m_filled, m_barePainted, "%.0f"},
+        {"title -> first frame (ms)", m_firstFrame, m_bareFirstFrame, "%.0f"},
+        {"fetch (MB/s)", m_fetchMBs, m_curlMBs, "%.0f"},
+    };
+    for (const auto& d : details)
+        std::printf("  %-34s Lalora %s; anchor %s\n", d.what, d.ours.All(d.format).c_str(),
+                    d.anchor.All(d.format).c_str());
+}
+
+int Figures::Run() {
+    if (!Prepare())
+        return 1;
+    ColdStarts();
+    PlayAndFetch();
+    RufflePlays();
+    Print();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QString missing = MissingTools({"Xvfb", "xdotool", "curl"});
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "bench_figures needs %s\n", qPrintable(missing));
+        return 1;
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    return Figures(rounds).Run();
+}
