@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,12 @@ long long PssOf(int pid) {
     return 0;
 }
 
+// In a started process before it runs: it ends when this process does, also
+// when this one is killed or crashes.
+void EndWithUs() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 int MulDiv(int value, int numerator, int denominator) {
     return static_cast<int>((static_cast<long long>(value) * numerator + denominator / 2) /
                             denominator);
@@ -140,6 +147,7 @@ VirtualDisplay::~VirtualDisplay() {
 
 bool VirtualDisplay::Start(int width, int height) {
     // The server writes the display number it chose to standard output.
+    m_process.setChildProcessModifier(EndWithUs);
     m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
                                              QStringLiteral("%1x%2x24").arg(width).arg(height),
                                              "-nolisten", "tcp", "-noreset"});
@@ -181,6 +189,7 @@ bool ContentServer::Start(const fs::path& titles, int rateKiB, const fs::path& f
     // it is full.
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardErrorFile(QString::fromStdString(log.string()));
+    m_process.setChildProcessModifier(EndWithUs);
     m_process.start(
         QStringLiteral(LALORA_CONTENTSERVER),
         {"--port", "0", "--titles", QString::fromStdString(titles.string()), "--feedback",
@@ -225,7 +234,10 @@ bool Program::Start(const QString& executable, const QStringList& arguments, con
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardErrorFile(QString::fromStdString(errorLog.string()));
     // A session of its own: the browser engine's processes stay in it.
-    m_process.setChildProcessModifier([] { ::setsid(); });
+    m_process.setChildProcessModifier([] {
+        ::setsid();
+        EndWithUs();
+    });
     m_started = Clock::now();
     m_process.start(executable, arguments);
     if (!m_process.waitForStarted(10000))
