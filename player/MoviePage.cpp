@@ -54,7 +54,7 @@ RufflePage::RufflePage(QObject* parent) : QWebEnginePage(moviesandbox::Profile()
     });
 }
 
-void RufflePage::OpenFresh(const QString& movieUrl, int generation) {
+void RufflePage::OpenFresh(const QString& bridgeUrl, const QString& titleUrl, int generation) {
     m_secret.clear();
     m_movies = 0;
     m_movieBytes = 0;
@@ -71,10 +71,12 @@ void RufflePage::OpenFresh(const QString& movieUrl, int generation) {
         query.addQueryItem(QStringLiteral("core"), parts.coreScript);
         query.addQueryItem(QStringLiteral("code"), parts.code);
     }
-    if (!movieUrl.isEmpty()) {
+    if (!bridgeUrl.isEmpty()) {
         query.addQueryItem(QStringLiteral("gen"), QString::number(generation));
         query.addQueryItem(QStringLiteral("movie"),
-                           QString::fromLatin1(QUrl::toPercentEncoding(movieUrl)));
+                           QString::fromLatin1(QUrl::toPercentEncoding(bridgeUrl)));
+        query.addQueryItem(QStringLiteral("title"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(titleUrl)));
     }
     m_openingUrl.setQuery(query);
     m_navigationAllowed = true;

@@ -22,9 +22,10 @@ public:
 
     // Starts a new movie page (a new document: no script, sound or state of
     // the one before) that no messages are believed from until SetSecret.
-    // With a movie (a bridge address and its generation), the page starts
-    // playing it as soon as its player code is there.
-    void OpenFresh(const QString& movieUrl = {}, int generation = 0);
+    // With a movie (the addresses of its bridge and title, and its
+    // generation), the page asks for both at once and starts playing it as
+    // soon as its player code is there.
+    void OpenFresh(const QString& bridgeUrl = {}, const QString& titleUrl = {}, int generation = 0);
     void SetSecret(const QString& secret) { m_secret = secret; }
     // Ends the movie shown and readies the page for the next control: a new
     // player in this document, or a new document once this one has had its share.

@@ -140,7 +140,7 @@ bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) 
 void CShockwaveFlash::OpenPage() {
     m_pageBroken = false;
     m_pageLoaded = false;
-    m_page->OpenFresh(m_pendingBridgeUrl, m_generation);
+    m_page->OpenFresh(m_pendingBridgeUrl, m_titleUrl, m_generation);
     m_page->SetSecret(m_secret);
 }
 
@@ -218,6 +218,7 @@ bool CShockwaveFlash::PrepareMovie(const std::string& gbkPath) {
     moviesandbox::SetBridge(urls.token, QByteArray(reinterpret_cast<const char*>(bridge.data()),
                                                    static_cast<qsizetype>(bridge.size())));
     m_pendingBridgeUrl = urls.bridge.toString(QUrl::FullyEncoded);
+    m_titleUrl = urls.title.toString(QUrl::FullyEncoded);
     return true;
 }
 

@@ -129,6 +129,7 @@ private:
     bool m_pageBroken = false;
     int m_generation = 0;
     QString m_pendingBridgeUrl;
+    QString m_titleUrl;
     std::deque<Command> m_commands;  // not sent yet
     std::shared_ptr<Outcome> m_inFlightOutcome;
     bool m_inFlight = false;

@@ -34,9 +34,10 @@
     });
   }
 
-  // The player's core script and compiled code, when the page's address names
-  // them, are asked for now rather than once the player has started: they
-  // arrive while the player's own script loads.
+  // What the page's address names as coming next (the player's core script
+  // and compiled code, the movie's bridge and title) is asked for now rather
+  // than when the player gets to it: it arrives while the player's own
+  // script loads.
   const opening = new URLSearchParams(location.search);
   const partName = /^[A-Za-z0-9_-]+(\.[A-Za-z0-9_-]+)*\.(js|wasm)$/;
   const core = opening.get("core");
@@ -47,13 +48,24 @@
     link.href = core;
     document.head.appendChild(link);
   }
+  const early = new Map();
   const code = opening.get("code");
-  let early = null;
-  if (code && partName.test(code)) {
-    const href = new URL(code, document.baseURI).href;
-    early = { href, reply: request(href, null) };
+  for (const address of [code && partName.test(code) ? code : null,
+                         opening.get("movie"), opening.get("title")]) {
+    if (!address)
+      continue;
+    let href;
+    try {
+      href = new URL(address, document.baseURI);
+    } catch (e) {
+      continue;
+    }
+    if (href.origin !== origin || early.has(href.href))
+      continue;
+    const reply = request(href.href, null);
     // Nobody waits for it yet.
-    early.reply.catch(() => {});
+    reply.catch(() => {});
+    early.set(href.href, reply);
   }
 
   function sandboxFetch(input, init) {
@@ -72,11 +84,10 @@
       return Promise.reject(new TypeError("Failed to fetch"));
     if (signal && signal.aborted)
       return Promise.reject(aborted());
-    let reply;
-    if (early && early.href === url.href) {
+    let reply = early.get(url.href);
+    if (reply) {
       // Taken once: the bytes go to the first who asks.
-      reply = early.reply;
-      early = null;
+      early.delete(url.href);
     } else {
       reply = request(url.href, signal);
     }
