@@ -257,9 +257,13 @@ void Figures::PlayAndFetch() {
         Click(layout.TreeRow(kTwinkleRow));
         testsupport::WaitFor([&] { return night() > 0.3; }, 30s);
 
+        // Into a file beside the cache, as the program writes one (it also
+        // flushes it to the disk before it keeps it; curl does not).
+        const fs::path theirs = copy->Cache().parent_path() / "curl.swf";
+        fs::remove(theirs);
         QProcess curl;
-        curl.start(QStringLiteral("curl"),
-                   {"-s", "-o", "/dev/null", "-w", "%{time_total}", QString::fromStdString(url)});
+        curl.start(QStringLiteral("curl"), {"-s", "-o", QString::fromStdString(theirs.string()),
+                                            "-w", "%{time_total}", QString::fromStdString(url)});
         if (curl.waitForFinished(120000) && curl.exitCode() == 0)
             m_curlMBs.Add(megabytes / curl.readAllStandardOutput().toDouble());
     }
@@ -321,7 +325,7 @@ void Figures::Print() const {
         "the same, later rounds (Ruffle compiled)");
     Row("fetch, 50 MB title", Format("%.0f MB/s", m_fetchMBs.Median()),
         Format("%.0f MB/s", m_curlMBs.Median()), Ratio(m_fetchMBs.Median(), m_curlMBs.Median()),
-        "curl, same server (click -> file in the cache)");
+        "curl into a file, same server (click -> file kept)");
     Row("memory idle (PSS)",
         Format("%.0f MB", m_idleMB.Median()) + " /" + std::to_string(m_idleProcesses),
         Format("%.0f MB", m_bareIdleMB.Median()) + " /" + std::to_string(m_bareIdleProcesses),
