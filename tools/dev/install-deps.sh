@@ -9,7 +9,7 @@ packages=(
   libsqlcipher-dev sqlcipher libcurl4-openssl-dev libpugixml-dev libx11-dev
   zlib1g-dev liblzma-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
-  fonts-wqy-zenhei xvfb xauth xdotool x11-utils imagemagick trayer
+  fonts-wqy-zenhei xvfb xauth xdotool x11-utils imagemagick trayer curl
 )
 missing=()
 for package in "${packages[@]}"; do
