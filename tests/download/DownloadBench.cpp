@@ -2,6 +2,7 @@
 // command-line curl fetching the same file in the same run, and the longest
 // pause of the GUI thread's event loop while the worker fetches. Prints
 // figures; asserts nothing.
+#include "StandInTemplate.h"
 #include "TitleServer.h"
 
 #include "download/DownloadWorker.h"
@@ -32,25 +33,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kTitleBytes = 50u * 1024 * 1024;
 constexpr int kRounds = 5;
 
-const platform::DialogTemplate kStandInTemplate{
-    103,
-    "MS Shell Dlg",
-    9,
-    200,
-    40,
-    platform::DS_POPUP,
-    "",
-    {
-        {res::IDC_PROGRESS, platform::ControlClass::Progress, "", 10, 10, 100, 6,
-         platform::CF_HIDDEN},
-        {res::IDC_EDIT_PROGRESS, platform::ControlClass::Edit, "", 0, 0, 6, 12,
-         platform::CF_HIDDEN | platform::CF_DISABLED},
-    }};
-
 // Ends `loop` when the worker writes its final text into edit 1028.
 class MainWindowStandIn : public platform::CDialog {
 public:
-    MainWindowStandIn() : CDialog(kStandInTemplate) { Create(); }
+    MainWindowStandIn() : CDialog(downloadtest::kStandInTemplate) { Create(); }
     QEventLoop* loop = nullptr;
     std::string lastText;
 

@@ -1,6 +1,7 @@
 // The download worker against a real loopback server, real movies, a real
 // cache folder and a stand-in main window that records every text written
 // into edit 1028.
+#include "StandInTemplate.h"
 #include "TitleServer.h"
 
 #include "download/DownloadAnswer.h"
@@ -47,27 +48,12 @@ struct Signal {
     bool onGuiThread = false;
 };
 
-const platform::DialogTemplate kStandInTemplate{
-    103,
-    "MS Shell Dlg",
-    9,
-    200,
-    40,
-    platform::DS_POPUP,
-    "",
-    {
-        {res::IDC_PROGRESS, platform::ControlClass::Progress, "", 10, 10, 100, 6,
-         platform::CF_HIDDEN},
-        {res::IDC_EDIT_PROGRESS, platform::ControlClass::Edit, "", 0, 0, 6, 12,
-         platform::CF_HIDDEN | platform::CF_DISABLED},
-    }};
-
 // The main window as the worker sees it: bar 1027, edit 1028 and a handler of
 // EN_CHANGE. The record outlives the window.
 class MainWindowStandIn : public platform::CDialog {
 public:
     explicit MainWindowStandIn(std::vector<Signal>* record)
-        : CDialog(kStandInTemplate), m_record(record) {
+        : CDialog(downloadtest::kStandInTemplate), m_record(record) {
         Create();
     }
     QProgressBar* Bar() const { return GetDlgItemAs<QProgressBar>(res::IDC_PROGRESS); }
