@@ -68,6 +68,25 @@
     early.set(href.href, reply);
   }
 
+  // A large body goes out in pieces, as it would come from the network: the
+  // player compiles its code while reading, and a single piece would leave
+  // nothing to do meanwhile.
+  const kPiece = 1 << 16;
+  function chunked(body) {
+    if (body.byteLength <= kPiece)
+      return body;
+    let offset = 0;
+    return new ReadableStream({
+      pull(controller) {
+        const end = Math.min(offset + kPiece, body.byteLength);
+        controller.enqueue(new Uint8Array(body, offset, end - offset));
+        offset = end;
+        if (offset === body.byteLength)
+          controller.close();
+      },
+    });
+  }
+
   function sandboxFetch(input, init) {
     let url;
     let method;
@@ -92,7 +111,7 @@
       reply = request(url.href, signal);
     }
     return reply.then((parts) => {
-      const response = new Response(parts.body, {
+      const response = new Response(chunked(parts.body), {
         status: parts.status,
         statusText: parts.statusText,
         headers: parts.headers,
