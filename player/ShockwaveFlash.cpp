@@ -182,6 +182,7 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
     m_state = {};
     EndCommands(QStringLiteral("the movie was replaced"));
     m_pendingBridgeUrl.clear();
+    m_titleUrl.clear();
     ForgetMovie();
     bool prepared = false;
     try {

@@ -49,6 +49,7 @@
     document.head.appendChild(link);
   }
   const early = new Map();
+  const kEarlyKeptMs = 60000;
   const code = opening.get("code");
   for (const address of [code && partName.test(code) ? code : null,
                          opening.get("movie"), opening.get("title")]) {
@@ -63,9 +64,10 @@
     if (href.origin !== origin || early.has(href.href))
       continue;
     const reply = request(href.href, null);
-    // Nobody waits for it yet.
+    // Nobody waits for it yet; nobody may ever, when the movie fails early.
     reply.catch(() => {});
     early.set(href.href, reply);
+    setTimeout(() => early.delete(href.href), kEarlyKeptMs);
   }
 
   // A large body goes out in pieces, as it would come from the network: the
