@@ -7,6 +7,8 @@
 // the movie generation it belongs to, so news of a replaced movie is dropped.
 // Every movie gets a new player; when a control goes, release() ends its
 // player and forgets its secret, and the next control's load brings its own.
+// A movie named in the page's address starts before the secret arrives; what
+// the page says meanwhile waits for it.
 //
 // The bridge's frame callbacks get names made up here for each movie and
 // handed to the bridge before it loads the title, so a title can neither
