@@ -276,6 +276,8 @@ void CDlgPlayer::ToggleFullScreen() {
             platform::ShowWindow(mainWindow, platform::SW_SHOWMAXIMIZED);
             platform::ShowWindow(mainWindow, platform::SW_HIDE);
         }
+        // Where no window manager maximises windows, the work area all the same.
+        setGeometry(platform::WorkArea(mainWindow ? mainWindow : this));
         platform::ShowWindow(this, platform::SW_SHOWMAXIMIZED);
         m_bFullScreen = true;
     } else {

@@ -184,6 +184,8 @@ TEST_F(PlayerTest, FullScreenAndBack) {
     EXPECT_TRUE(player.IsFullScreen());
     EXPECT_TRUE(player.isWindow());
     EXPECT_FALSE(main.isVisible());
+    // The whole work area, also where no window manager maximises windows.
+    EXPECT_TRUE(WaitFor([&] { return player.geometry() == platform::WorkArea(&main); }));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&player, &escape);
     EXPECT_TRUE(player.IsFullScreen()) << "Esc does not leave full screen";
