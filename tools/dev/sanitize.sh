@@ -109,6 +109,13 @@ if [[ ${#plain[@]} -eq 0 && ${#engine[@]} -eq 0 ]]; then
   exit 1
 fi
 
+# A session bus of their own, as a desktop has: without one the browser engine
+# asks the bus library to start a bus, which forks the whole process, and under
+# the sanitizers that child can spin in a lock another thread held at the fork
+# (the program then never ends).
+session_bus=()
+if command -v dbus-run-session >/dev/null; then session_bus=(dbus-run-session --); fi
+
 # Runs the tests at the given positions with the given ASAN_OPTIONS; fails when
 # a test fails or its program reported a leak.
 run_side() {
@@ -118,7 +125,7 @@ run_side() {
   numbers="$(IFS=,; echo "$*")"
   local rc=0
   # -noreset: the server must not restart (and refuse clients) each time its last client leaves.
-  ASAN_OPTIONS="$options" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+  ASAN_OPTIONS="$options" "${session_bus[@]}" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --output-on-failure --no-tests=error --timeout 600 --test-output-size-passed 100000000 \
     -I "0,0,0,$numbers" "${ctest_args[@]}" || rc=1
   local leaky
