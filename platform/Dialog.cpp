@@ -185,8 +185,10 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QButtonGroup*& r
             connect(label, &NotifyingStatic::doubleClicked, this,
                     [this, id = control.id] { Dispatch(id, STN_DBLCLK); });
         }
-        if (control.flags & CF_RIGHT)
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // A static's text starts at the top of its rectangle, which layouts make
+        // taller than a line.
+        label->setAlignment((control.flags & CF_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+                            Qt::AlignTop);
         if (control.flags & CF_BLACKRECT) {
             label->setAutoFillBackground(true);
             QPalette palette = label->palette();
