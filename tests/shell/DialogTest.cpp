@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -34,6 +35,7 @@ const DialogTemplate kTemplate{
         {22, ControlClass::RadioButton, "d", 20, 20, 20, 10},
         {30, ControlClass::Edit, "", 0, 40, 30, 10, CF_HIDDEN | CF_DISABLED},
         {31, ControlClass::Static, "link", 40, 40, 30, 8, CF_NOTIFY},
+        {32, ControlClass::Static, "right", 70, 40, 30, 8, CF_RIGHT},
     }};
 
 class RecordingDialog : public CDialog {
@@ -77,6 +79,9 @@ TEST(Dialog, BuildsChildrenInDialogUnitsWithTheirFlags) {
     EXPECT_EQ(dialog.GetDlgItem(99), nullptr);
     dialog.SetDlgItemText(31, "宝宝");
     EXPECT_EQ(dialog.GetDlgItemText(31), "宝宝");
+    // A static's text starts at its top, however tall a layout makes it.
+    EXPECT_EQ(dialog.GetDlgItemAs<QLabel>(31)->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_EQ(dialog.GetDlgItemAs<QLabel>(32)->alignment(), Qt::AlignRight | Qt::AlignTop);
 }
 
 TEST(Dialog, RadioButtonsCheckWithinTheirGroupOnly) {
