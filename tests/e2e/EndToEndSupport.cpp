@@ -597,6 +597,14 @@ QRect MainLayout::TreeRowText(int row) const {
     return QRect(tree.x() + 20, tree.y() + 1 + row * kTreeRowHeight + 3, 160, kTreeRowHeight - 6);
 }
 
+int MainLayout::WholeTreeRows() const {
+    const QRect tree = Tree();
+    int rows = 0;
+    while (rows < 1000 && TreeRowText(rows).bottom() - tree.y() < tree.height())
+        ++rows;
+    return rows;
+}
+
 QRect MainLayout::ProgressBar() const {
     return Client(m_window.width() - 108, m_window.height() - 20, 100, 10);
 }

@@ -189,6 +189,8 @@ public:
     QPoint TreeRow(int row) const;
     // Row `row` of the tree without its scroll bar and marker column.
     QRect TreeRowText(int row) const;
+    // How many rows the tree shows whole: a class with more titles scrolls.
+    int WholeTreeRows() const;
     QRect ProgressBar() const;
     QRect PlayerPanel() const;
     QRect MovieArea() const;

@@ -36,10 +36,10 @@ constexpr const char* kFavouriteBoxTitle = "Lalora";
 // are 40 to 120 KiB).
 constexpr int kRateKiB = 48;
 // Tree 1021 after 听儿歌: the open class 经典儿歌 with its twelve titles, then
-// the two other song classes, closed.
+// the two other song classes, closed (as many as the tree shows whole).
 constexpr int kSongRows = 15;
 constexpr int kTwinkleRow = 1;
-constexpr int kMissingRow = 12;
+constexpr int kMissingRow = 7;
 // Names as the program and its catalogue hold them (GBK).
 const std::string kTwinkle = "小星星";
 const std::string kMissing = "春天在哪里";
@@ -160,6 +160,8 @@ TEST_F(EndToEndTest, FromStartToTheTrayMenusExit) {
     const double shownMs = MillisecondsSince(program.Started());
     const auto shownAt = Clock::now();
     const MainLayout layout(screen->Geometry(MainWindow()));
+    const int songRows = std::min(kSongRows, layout.WholeTreeRows());
+    ASSERT_GT(songRows, kMissingRow) << "the missing title's row is out of sight";
     ASSERT_TRUE(testsupport::WaitFor([&] { return ShownTreeRows(*screen, layout, 10) >= 5; }, 20s))
         << "the home tree stays empty" << ProgramLog();
     const double filledMs = MillisecondsSince(shownAt);
@@ -176,7 +178,7 @@ TEST_F(EndToEndTest, FromStartToTheTrayMenusExit) {
     ParkPointer();
     int rows = 0;
     EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return (rows = ShownTreeRows(*screen, layout, 19)) == kSongRows; }, 10s))
+        [&] { return (rows = ShownTreeRows(*screen, layout, 19)) == songRows; }, 10s))
         << rows << " rows shown";
     const QImage songs = screen->Grab(layout.Tree());
     Shot("songs");
@@ -271,7 +273,7 @@ TEST_F(EndToEndTest, FromStartToTheTrayMenusExit) {
     Click(layout.CategorySongs());
     ParkPointer();
     EXPECT_TRUE(
-        testsupport::WaitFor([&] { return ShownTreeRows(*screen, layout, 19) == kSongRows; }, 10s));
+        testsupport::WaitFor([&] { return ShownTreeRows(*screen, layout, 19) == songRows; }, 10s));
     const QImage statusBefore = screen->Grab(layout.StatusLine());
     Click(layout.TreeRow(kMissingRow));
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(copy->CacheFile(kMissing)); }, 30s))

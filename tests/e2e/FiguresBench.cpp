@@ -39,12 +39,13 @@ constexpr std::size_t kBigTitleBytes = 50u * 1024 * 1024;
 const std::string kBigTitle = "BigTitle";
 const std::string kTwinkle = "小星星";   // night sky
 const std::string kTigers = "两只老虎";  // a meadow by day
-// Rows of the song tree: the class, its twelve titles and the big title, then
-// two closed classes.
+// Rows of the song tree: the class, the big title (its file id comes first)
+// and the twelve demo titles, then two closed classes (as many as the tree
+// shows whole).
 constexpr int kSongRows = 16;
-constexpr int kTwinkleRow = 1;
-constexpr int kTigersRow = 2;
-constexpr int kBigTitleRow = 13;
+constexpr int kBigTitleRow = 1;
+constexpr int kTwinkleRow = 2;
+constexpr int kTigersRow = 3;
 constexpr auto kSettle = 3s;
 
 struct Series {
@@ -121,7 +122,7 @@ private:
     std::unique_ptr<ProgramCopy> NewCopy(const std::string& name) {
         return std::make_unique<ProgramCopy>(
             Folder(name), m_server.Base(),
-            "title: 1999 | 11 | " + kBigTitle + " | 0 | 2011-06-01 00:00:00\n");
+            "title: 1000 | 11 | " + kBigTitle + " | 0 | 2011-06-01 00:00:00\n");
     }
 
     int m_rounds;
@@ -220,7 +221,8 @@ void Figures::PlayAndFetch() {
     testsupport::WaitFor([&] { return ShownTreeRows(*m_screen, layout, 10) >= 5; }, 60s);
     Click(layout.CategorySongs());
     MoveMouse(m_screen->Bounds().bottomLeft() + QPoint(5, -5));
-    if (!testsupport::WaitFor([&] { return ShownTreeRows(*m_screen, layout, 19) == kSongRows; },
+    const int songRows = std::min(kSongRows, layout.WholeTreeRows());
+    if (!testsupport::WaitFor([&] { return ShownTreeRows(*m_screen, layout, 19) == songRows; },
                               20s)) {
         std::fprintf(stderr, "the song tree does not show the titles it should\n");
         return;
