@@ -42,10 +42,14 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const QFontMetrics metrics(font);
     // The Song faces the templates name are exactly one em high, where the CJK
-    // face that stands in for them is taller; their layouts (the player's button
-    // row under its seek bar) were made for the em.
+    // face that stands in for them is taller (and taller again in some CJK
+    // fonts); their layouts were made for the em: the player's button row under
+    // its seek bar, the category tiles above the tab row, a main window that
+    // fits a small screen. "MS Shell Dlg" is the Song face on the Chinese
+    // desktops the templates were laid out on.
     const bool songFace = font.family() == GbkToQString("新宋体") ||
-                          font.family() == GbkToQString("宋体");
+                          font.family() == GbkToQString("宋体") ||
+                          font.family() == QLatin1String("MS Shell Dlg");
     const int height = songFace && font.pixelSize() > 0 ? font.pixelSize() : metrics.height();
     return {(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, height};
 }

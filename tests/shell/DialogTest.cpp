@@ -63,8 +63,10 @@ TEST(DialogUnits, FollowTheAverageCharacterRule) {
     EXPECT_EQ(MapDialogRect(units, 547, 350, 1, 1), QRect(821, 700, 2, 2));  // 820.5 rounds up
     const DialogBaseUnits measured = BaseUnitsOf(DialogFont("MS Shell Dlg", 9));
     EXPECT_GT(measured.x, 3);
-    EXPECT_GT(measured.y, 10);
-    // A Song face is one em (12 pixels at 9 points) high, as the player's template expects.
+    // A Song face is one em (12 pixels at 9 points) high, as the templates expect,
+    // whatever CJK font stands in; "MS Shell Dlg" is one where they were made.
+    EXPECT_EQ(measured.y, 12);
+    EXPECT_EQ(BaseUnitsOf(DialogFont("MS Shell Dlg", 8)).y, 11);
     EXPECT_EQ(BaseUnitsOf(DialogFont("新宋体", 9)).y, 12);
 }
 
