@@ -3,7 +3,7 @@
 // per class), and the random "latest" list (text 5). Asserts nothing.
 #include "store/Catalogue.h"
 #include "store/CatalogueSql.h"
-
+#include "tests/bench/LargeCatalogue.h"
 #include "tests/support/CatalogueFixture.h"
 
 #include <chrono>
@@ -17,21 +17,6 @@ constexpr int kClassesPerType = 25;
 constexpr int kTitlesPerClass = 100;
 constexpr int kRuns = 20;
 
-std::string LargeSource() {
-    std::string source;
-    int fileId = 1;
-    for (int type = 1; type <= kTypes; ++type)
-        for (int c = 0; c < kClassesPerType; ++c) {
-            const int classNumber = type * 100 + c;
-            source += "class: " + std::to_string(classNumber) + " | " + std::to_string(type) +
-                      " | 分类" + std::to_string(classNumber) + "\n";
-            for (int t = 0; t < kTitlesPerClass; ++t, ++fileId)
-                source += "title: " + std::to_string(fileId) + " | " + std::to_string(classNumber) +
-                          " | 儿歌标题" + std::to_string(fileId) + "\n";
-        }
-    return source;
-}
-
 template <typename F>
 double MillisecondsPerRun(F&& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -42,25 +27,11 @@ double MillisecondsPerRun(F&& work) {
     return spent.count() / kRuns;
 }
 
-int FillType(CDbQoLite& db, const char* type) {
-    int items = 0;
-    std::unique_ptr<CSqlStatement> classes(db.Prepare(sql::ClassesOfType(type).c_str()));
-    while (classes->NextRow()) {
-        ++items;
-        std::unique_ptr<CSqlStatement> titles(
-            db.Prepare(sql::TitlesOfClass(classes->GetInt(1)).c_str()));
-        while (titles->NextRow()) {
-            titles->GetText(2);
-            ++items;
-        }
-    }
-    return items;
-}
-
 }  // namespace
 
 int main() {
-    const testsupport::CatalogueFixture catalogue(LargeSource());
+    const testsupport::CatalogueFixture catalogue(
+        bench::LargeCatalogueSource(kTypes, kClassesPerType, kTitlesPerClass));
     const std::string path = CataloguePath();
 
     const double openMs = MillisecondsPerRun([&] {
@@ -72,7 +43,7 @@ int main() {
     int items = 0;
     const double fillMs = MillisecondsPerRun([&] {
         auto db = OpenCatalogue(nullptr, 0);
-        items = FillType(*db, "1");
+        items = bench::BareTypeFill(*db, "1");
     });
     const double latestMs = MillisecondsPerRun([&] {
         auto db = OpenCatalogue(nullptr, 0);

@@ -10,6 +10,7 @@
 #include "player/ShockwaveFlash.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSql.h"
+#include "tests/bench/LargeCatalogue.h"
 #include "tests/support/CatalogueFixture.h"
 
 #include <QApplication>
@@ -27,18 +28,6 @@ constexpr int kClasses = 100;
 constexpr int kTitlesPerClass = 100;
 constexpr int kRuns = 15;
 
-std::string TypeOfTenThousandTitles() {
-    std::string source;
-    int fileId = 1;
-    for (int c = 1; c <= kClasses; ++c) {
-        source += "class: " + std::to_string(c) + " | 1 | 分类" + std::to_string(c) + "\n";
-        for (int t = 0; t < kTitlesPerClass; ++t, ++fileId)
-            source += "title: " + std::to_string(fileId) + " | " + std::to_string(c) +
-                      " | 儿歌标题" + std::to_string(fileId) + "\n";
-    }
-    return source;
-}
-
 template <typename F>
 double MedianMilliseconds(F&& work) {
     std::vector<double> runs;
@@ -53,22 +42,6 @@ double MedianMilliseconds(F&& work) {
     return runs[runs.size() / 2];
 }
 
-int BareFill(CDbQoLite& db) {
-    int items = 0;
-    std::unique_ptr<CSqlStatement> classes(db.Prepare(sql::ClassesOfType("1").c_str()));
-    while (classes->NextRow()) {
-        classes->GetText(2);
-        ++items;
-        std::unique_ptr<CSqlStatement> titles(
-            db.Prepare(sql::TitlesOfClass(classes->GetInt(1)).c_str()));
-        while (titles->NextRow()) {
-            titles->GetText(2);
-            ++items;
-        }
-    }
-    return items;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,12 +50,13 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     platform::SetMessageBoxHook([](const platform::MessageBoxCall&) { return platform::IDOK; });
     g_pPfcSystem = new CQoPfcSystem;
-    const testsupport::CatalogueFixture catalogue(TypeOfTenThousandTitles());
+    const testsupport::CatalogueFixture catalogue(
+        bench::LargeCatalogueSource(1, kClasses, kTitlesPerClass));
 
     int bareItems = 0;
     const double bareMs = MedianMilliseconds([&] {
         auto db = OpenCatalogue(nullptr, 0);
-        bareItems = BareFill(*db);
+        bareItems = bench::BareTypeFill(*db, "1");
     });
 
     CBBDlg mainWindow;
