@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kScanLimit = 8u << 20;  // decoded bytes looked at, at most
 constexpr std::size_t kChunk = 64u << 10;
 constexpr int kTagLimit = 1000;  // tags looked at before the first frame
-constexpr std::uint64_t kLzmaMemLimit = 256u << 20;
+constexpr std::uint64_t kLzmaMemLimit = 32u << 20;  // an 8 MB window and the largest tables
 constexpr std::uint16_t kTagEnd = 0, kTagShowFrame = 1, kTagBackground = 9, kTagFileAttributes = 69;
 
 std::uint32_t Le32(const std::uint8_t* p) {
@@ -85,12 +85,18 @@ private:
 
 // ZWS stores the LZMA properties and raw data without the size field of the
 // classic .lzma header; rebuilding that header lets the "alone" decoder read it.
+// No match reaches further back than what was decoded, so a window of the scan
+// limit decodes the scanned part of any movie: a file asking for a bigger one
+// gets that, not the memory it asks for.
 class LzmaBody : public Body {
 public:
     LzmaBody(const std::uint8_t* props, const std::uint8_t* data, std::size_t size,
              std::uint64_t expectedSize)
         : m_data_in(data), m_size_in(size) {
         std::memcpy(m_header.data(), props, 5);
+        if (Le32(props + 1) > kScanLimit)
+            for (int i = 0; i < 4; ++i)
+                m_header[1 + i] = static_cast<std::uint8_t>(kScanLimit >> (8 * i));
         for (int i = 0; i < 8; ++i)
             m_header[5 + i] = static_cast<std::uint8_t>(expectedSize >> (8 * i));
         m_stream.next_in = m_header.data();

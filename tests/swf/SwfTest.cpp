@@ -100,6 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                   Options(500, 0.5, 1, 1, 0x102030, swf::Script::As3, true, true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Swf, AnLzmaMovieAskingForAHugeWindowReadsInABoundedOne) {
+    const Bytes plain = swf::WriteMovie(swf::MovieOptions{});
+    Bytes zws = ToZws(plain, false);
+    SetLe32(zws, 13, 0xFFFFFFFFu);  // the properties' dictionary size: 4 GB
+    const auto info = swf::ReadInfo(zws);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->frameCount, swf::MovieOptions{}.frameCount);
+}
+
 TEST(Swf, CompressedFileLengthIsTheUncompressedOne) {
     swf::MovieOptions options;
     const Bytes plain = swf::WriteMovie(options);
