@@ -1,5 +1,7 @@
 #include "CatalogueSql.h"
 
+#include "platform/Gbk.h"
+
 namespace sql {
 namespace {
 
@@ -33,8 +35,7 @@ std::string LikeCondition(std::string_view text) {
     bool escaped = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x81 && byte <= 0xFE && i + 1 < text.size()) {
+        if (platform::GbkCharLength(text, i) == 2) {
             pattern += c;
             pattern += text[++i];
             if (text[i] == '\'')

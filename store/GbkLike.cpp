@@ -1,16 +1,12 @@
 #include "GbkLike.h"
 
+#include "platform/Gbk.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <cctype>
 
 namespace {
-
-// The length in bytes of the character at `pos`.
-std::size_t CharLength(std::string_view text, std::size_t pos) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    return byte >= 0x81 && byte <= 0xFE && pos + 1 < text.size() ? 2 : 1;
-}
 
 bool SameChar(std::string_view a, std::string_view b) {
     if (a.size() == 1 && b.size() == 1)
@@ -48,13 +44,13 @@ bool GbkLike(std::string_view pattern, std::string_view text, std::optional<char
     // Where the last '%' was, and how much of the text it has taken so far.
     std::size_t starPattern = npos, starText = 0;
     while (t < text.size()) {
-        const std::string_view textChar = text.substr(t, CharLength(text, t));
+        const std::string_view textChar = text.substr(t, platform::GbkCharLength(text, t));
         if (p < pattern.size()) {
             const char c = pattern[p];
             if (escape && c == *escape) {
                 if (p + 1 < pattern.size()) {
                     const std::string_view literal =
-                        pattern.substr(p + 1, CharLength(pattern, p + 1));
+                        pattern.substr(p + 1, platform::GbkCharLength(pattern, p + 1));
                     if (SameChar(literal, textChar)) {
                         p += 1 + literal.size();
                         t += textChar.size();
@@ -70,7 +66,7 @@ bool GbkLike(std::string_view pattern, std::string_view text, std::optional<char
                 t += textChar.size();
                 continue;
             } else {
-                const std::string_view patternChar = pattern.substr(p, CharLength(pattern, p));
+                const std::string_view patternChar = pattern.substr(p, platform::GbkCharLength(pattern, p));
                 if (SameChar(patternChar, textChar)) {
                     p += patternChar.size();
                     t += textChar.size();
@@ -81,7 +77,7 @@ bool GbkLike(std::string_view pattern, std::string_view text, std::optional<char
         // A mismatch: the last '%' takes one character more, or there is none.
         if (starPattern == npos)
             return false;
-        starText += CharLength(text, starText);
+        starText += platform::GbkCharLength(text, starText);
         t = starText;
         p = starPattern;
     }
