@@ -25,10 +25,18 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
+// ASCII letters match in either case; a GBK character (whose trail byte may
+// look like a letter) only as itself.
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
+        if (GbkCharLength(a, i) == 2) {
+            if (a.compare(i, 2, b, i, 2) != 0)
+                return false;
+            ++i;
+            continue;
+        }
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
         if (x >= 'A' && x <= 'Z')
@@ -119,15 +127,16 @@ ProfileText ReadProfile(std::string_view path) {
     return profile;
 }
 
-// "[name]" → name; anything else → nothing.
+// "[name]" → name; anything else → nothing. The name ends at the first ']'
+// that is a character of its own, not the trail byte of a GBK one.
 std::optional<std::string_view> SectionName(std::string_view line) {
     line = Trim(line);
     if (line.size() < 2 || line.front() != '[')
         return std::nullopt;
-    const auto close = line.find(']');
-    if (close == std::string_view::npos)
-        return std::nullopt;
-    return Trim(line.substr(1, close - 1));
+    for (std::size_t i = 1; i < line.size(); i += GbkCharLength(line, i))
+        if (line[i] == ']')
+            return Trim(line.substr(1, i - 1));
+    return std::nullopt;
 }
 
 struct KeyLine {

@@ -68,6 +68,24 @@ TEST_F(ProfileFileTest, WriteCreatesFileAndSectionAndKeepsOtherLines) {
     EXPECT_NE(text.find("/缓存/二"), std::string::npos) << "GBK kept as bytes";
 }
 
+// Names in GBK: a trail byte that looks like ']' or a capital letter belongs to
+// its character ("\x81\x5D" and "\x81\x41" are characters, "\x81\x61" another).
+TEST_F(ProfileFileTest, GbkNamesAreReadCharacterByCharacter) {
+    testsupport::WriteFile(dir.Path() / "Vantri.ini",
+                           "[\x81\x5D]\r\nKey=bracket\r\n"
+                           "[\x81\x41]\r\nKey=upper\r\n\x81\x41=name\r\n");
+    EXPECT_EQ(Get("\x81\x5D", "Key"), "bracket");
+    EXPECT_EQ(Get("\x81\x41", "key"), "upper");
+    EXPECT_EQ(Get("\x81\x61", "Key", "none"), "none");
+    EXPECT_EQ(Get("\x81\x41", "\x81\x61", "none"), "none");
+    EXPECT_EQ(Get("\x81\x41", "\x81\x41"), "name");
+
+    ASSERT_TRUE(WritePrivateProfileString("\x81\x5D", "Key", "again", path));
+    EXPECT_EQ(Get("\x81\x5D", "Key"), "again");
+    const std::string text = testsupport::ReadFile(dir.Path() / "Vantri.ini");
+    EXPECT_EQ(text.find("[\x81\x5D]"), text.rfind("[\x81\x5D]")) << "the section is found again";
+}
+
 TEST_F(ProfileFileTest, WriteIntoAFolderThatDoesNotExistFails) {
     const std::string bad = platform::GbkPath(dir.Path() / "missing" / "Vantri.ini");
     EXPECT_FALSE(WritePrivateProfileString("VIEDO", "ViedoPath", "x", bad));
