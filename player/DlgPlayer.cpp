@@ -107,13 +107,10 @@ void CDlgPlayer::PlayFile(std::string path) {
 std::string CDlgPlayer::TitleFromPath(const std::string& path) {
     // Byte pairs are GBK characters: their second byte may be a backslash.
     std::size_t backslash = std::string::npos, slash = std::string::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte >= 0x81 && byte <= 0xFE)
-            ++i;
-        else if (byte == '\\')
+    for (std::size_t i = 0; i < path.size(); i += platform::GbkCharLength(path, i)) {
+        if (path[i] == '\\')
             backslash = i;
-        else if (byte == '/')
+        else if (path[i] == '/')
             slash = i;
     }
     const std::size_t separator = backslash != std::string::npos ? backslash : slash;
