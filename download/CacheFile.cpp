@@ -8,13 +8,17 @@ namespace {
 
 // GBK and GB18030 trail bytes are 0x30 and above, so a byte scan for '/', '.',
 // '%' and NUL never cuts a Chinese character.
-bool IsOrdinaryName(const std::string& name) {
+// Undecodable bytes would all become U+FFFD on disk and two titles could meet.
+bool IsValidGbk(const std::string& name) {
+    return platform::Utf8ToGbk(platform::GbkToUtf8(name)) == name;
+}
+
+bool IsOrdinaryName(const std::string& name, bool validGbk) {
     if (name.empty() || name.front() == '.')
         return false;
     if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
         return false;
-    // Undecodable bytes would all become U+FFFD on disk and two titles could meet.
-    return platform::Utf8ToGbk(platform::GbkToUtf8(name)) == name;
+    return validGbk;
 }
 
 bool MustEscape(unsigned char c, bool validGbk) {
@@ -26,9 +30,9 @@ bool MustEscape(unsigned char c, bool validGbk) {
 }  // namespace
 
 std::string CacheFileName(const std::string& titleName) {
-    if (IsOrdinaryName(titleName))
+    const bool validGbk = IsValidGbk(titleName);
+    if (IsOrdinaryName(titleName, validGbk))
         return titleName;
-    const bool validGbk = platform::Utf8ToGbk(platform::GbkToUtf8(titleName)) == titleName;
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string escaped = ".";
     for (unsigned char c : titleName) {
