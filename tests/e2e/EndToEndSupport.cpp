@@ -696,6 +696,22 @@ int ShownTreeRows(const Screen& screen, const MainLayout& layout, int maxRows) {
     return rows;
 }
 
+int ShowCategory(const Screen& screen, const MainLayout& layout, QPoint category, int rows,
+                 std::chrono::milliseconds timeout) {
+    const QImage caption = screen.Grab(layout.TreeRowText(0));
+    Click(category);
+    MoveMouse(screen.Bounds().bottomLeft() + QPoint(5, -5));  // no hover on the rows
+    int shown = -1;
+    testsupport::WaitFor(
+        [&] {
+            shown = ShownTreeRows(screen, layout, 19);
+            return shown == rows &&
+                   InkLikeness(screen.Grab(layout.TreeRowText(0)), caption) < 0.9;
+        },
+        timeout);
+    return shown;
+}
+
 double SeekThumb(const Screen& screen, const MainLayout& layout) {
     const QRect bar = layout.SeekBar();
     const QImage line = screen.Grab(QRect(bar.x(), bar.y() + bar.height() / 2, bar.width(), 1));

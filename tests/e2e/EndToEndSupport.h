@@ -218,6 +218,11 @@ double InkLikeness(const QImage& a, const QImage& b);
 // Rows of the tree (from the top) that show an item; −1 while the tree is
 // not painted.
 int ShownTreeRows(const Screen& screen, const MainLayout& layout, int maxRows);
+// Clicks a category and waits until the tree shows `rows` rows under a caption
+// row other than the one before (the tree it replaces may show as many rows).
+// Returns the rows last seen, or −1 while the tree is not painted.
+int ShowCategory(const Screen& screen, const MainLayout& layout, QPoint category, int rows,
+                 std::chrono::milliseconds timeout);
 // Where the seek bar's thumb is, as a share of the bar (0…1); −1 when there is
 // no thumb to see.
 double SeekThumb(const Screen& screen, const MainLayout& layout);

@@ -174,12 +174,8 @@ TEST_F(EndToEndTest, FromStartToTheTrayMenusExit) {
     Shot("started");
 
     // 听儿歌: the song classes, the first one open.
-    Click(layout.CategorySongs());
-    ParkPointer();
-    int rows = 0;
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return (rows = ShownTreeRows(*screen, layout, 19)) == songRows; }, 10s))
-        << rows << " rows shown";
+    const int rows = ShowCategory(*screen, layout, layout.CategorySongs(), songRows, 10s);
+    EXPECT_EQ(rows, songRows) << "the song tree does not show";
     const QImage songs = screen->Grab(layout.Tree());
     Shot("songs");
 
@@ -270,10 +266,7 @@ TEST_F(EndToEndTest, FromStartToTheTrayMenusExit) {
     // The missing title: the server has none, the placeholder comes instead
     // and plays in its place.
     ASSERT_FALSE(fs::exists(DemoTitle(kMissing)));
-    Click(layout.CategorySongs());
-    ParkPointer();
-    EXPECT_TRUE(
-        testsupport::WaitFor([&] { return ShownTreeRows(*screen, layout, 19) == songRows; }, 10s));
+    EXPECT_EQ(ShowCategory(*screen, layout, layout.CategorySongs(), songRows, 10s), songRows);
     const QImage statusBefore = screen->Grab(layout.StatusLine());
     Click(layout.TreeRow(kMissingRow));
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(copy->CacheFile(kMissing)); }, 30s))

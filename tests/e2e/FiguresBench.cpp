@@ -219,11 +219,8 @@ void Figures::PlayAndFetch() {
         return;
     const MainLayout layout(m_screen->Geometry(window));
     testsupport::WaitFor([&] { return ShownTreeRows(*m_screen, layout, 10) >= 5; }, 60s);
-    Click(layout.CategorySongs());
-    MoveMouse(m_screen->Bounds().bottomLeft() + QPoint(5, -5));
     const int songRows = std::min(kSongRows, layout.WholeTreeRows());
-    if (!testsupport::WaitFor([&] { return ShownTreeRows(*m_screen, layout, 19) == songRows; },
-                              20s)) {
+    if (ShowCategory(*m_screen, layout, layout.CategorySongs(), songRows, 20s) != songRows) {
         std::fprintf(stderr, "the song tree does not show the titles it should\n");
         return;
     }
