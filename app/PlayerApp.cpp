@@ -7,14 +7,14 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/X11InstanceMark.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueSql.h"
+#include "res/DataFaultBox.h"
+#include "store/CatalogueSession.h"
 
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
+#include <optional>
 #include <thread>
 
 Q_LOGGING_CATEGORY(lcApp, "lalora.app")
@@ -49,22 +49,25 @@ struct SavedColours {
     int brightness = 0;
 };
 
-// The user's skin row; the last matching row wins. Values are kept within the
+// The user's skin row (the last matching one). Values are kept within the
 // skin chooser's ranges: a damaged row must not turn every window one colour.
-SavedColours ReadSavedSkin(CDbQoLite& db) {
+SavedColours ReadSavedSkin(store::CatalogueSession& catalogue) {
     SavedColours colours;
     g_strSkinTexture.clear();
-    std::unique_ptr<CSqlStatement> statement(db.Prepare(sql::SkinsOfUser(g_strUserId).c_str()));
-    while (statement && statement->NextRow()) {
-        colours.hue = std::clamp(statement->GetInt(1), -180, 180);
-        colours.saturation = std::clamp(statement->GetInt(2), -100, 100);
-        colours.brightness = std::clamp(statement->GetInt(3), -100, 100);
-        g_strSkinTexture = statement->GetText(4);
+    if (const std::optional<store::SkinRow> skin = catalogue.SavedSkin()) {
+        colours.hue = std::clamp(skin->hue, -180, 180);
+        colours.saturation = std::clamp(skin->saturation, -100, 100);
+        colours.brightness = std::clamp(skin->brightness, -100, 100);
+        g_strSkinTexture = skin->texture;
     }
     return colours;
 }
 
 }  // namespace
+
+store::CatalogueFile UserCatalogue() {
+    return store::CatalogueFile::InFolder(g_pPfcSystem->GetDbPath(g_strUserId), g_strUserId);
+}
 
 bool CPlayerApp::ClaimSingleInstance() {
     if (ActivateRunningInstance())
@@ -96,15 +99,17 @@ bool CPlayerApp::InitInstance() {
     if (!g_pPfcSystem)
         g_pPfcSystem = new CQoPfcSystem;
 
-    CBBDlg mainWindow;
+    const store::CatalogueFile catalogue = UserCatalogue();
+    CBBDlg mainWindow(catalogue);
     SavedColours colours;
     {
-        std::unique_ptr<CDbQoLite> db = OpenCatalogue(nullptr, platform::MB_ICONERROR);
-        if (!db) {
+        std::optional<store::CatalogueSession> session = store::CatalogueSession::Open(catalogue);
+        if (!session) {
+            res::ShowCode1002(nullptr, platform::MB_ICONERROR);
             m_nExitCode = kExitCatalogueFault;
             return false;
         }
-        colours = ReadSavedSkin(*db);
+        colours = ReadSavedSkin(*session);
     }
     SkinDLL_SetHSB(colours.hue, colours.saturation, colours.brightness);
     mainWindow.DoModal();

@@ -2,6 +2,7 @@
 // The application: one instance per executable name, the skin engine, the
 // catalogue check and the saved colours, then the main window's modal run.
 #include "platform/X11InstanceMark.h"
+#include "store/CatalogueFile.h"
 
 // How the process ends, for whoever started it.
 enum PlayerExitCode : int {
@@ -9,6 +10,11 @@ enum PlayerExitCode : int {
     kExitCatalogueFault = 1,   // the catalogue is missing or unreadable (CODE:1002)
     kExitInstanceNotShown = 2  // another start holds the lock but never showed a window
 };
+
+// The program user's catalogue: "VantriBB.dat" in the folder the support
+// library names for g_strUserId (g_pPfcSystem must exist). Start-up forms it
+// once and hands it to the main window.
+store::CatalogueFile UserCatalogue();
 
 class CPlayerApp {
 public:

@@ -43,9 +43,10 @@ int RandomBetween(int lo, int hi) {
     return lo + r % (hi - lo + 1);
 }
 
-CBBDlg::CBBDlg(QWidget* parent)
+CBBDlg::CBBDlg(store::CatalogueFile catalogue, QWidget* parent)
     : CDialog(Dialog103(), parent),
       m_timers([this](unsigned id) { OnTimer(id); }),
+      m_catalogue(std::move(catalogue)),
       m_copyData(this) {
     m_hIcon = LoadIcon(IDR_MAINFRAME_ICON);
     g_bDownloading = 0;

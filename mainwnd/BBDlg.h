@@ -12,6 +12,7 @@
 #include "platform/CopyDataChannel.h"
 #include "platform/Dialog.h"
 #include "platform/WindowTimers.h"
+#include "store/CatalogueFile.h"
 #include "web/WebBrowser2.h"
 
 #include <QIcon>
@@ -59,7 +60,8 @@ int RandomBetween(int lo, int hi);
 class CBBDlg : public platform::CDialog, public platform::NotifyIconSink {
     Q_OBJECT
 public:
-    explicit CBBDlg(QWidget* parent = nullptr);
+    // `catalogue` is the one the trees, the player panel and the skin chooser open.
+    explicit CBBDlg(store::CatalogueFile catalogue, QWidget* parent = nullptr);
     ~CBBDlg() override;
 
     void LayoutControls();
@@ -180,6 +182,7 @@ private:
     void OnStartupTick();
     void OnAdLinkTick();
 
+    store::CatalogueFile m_catalogue;
     // Where a press on the top strip grabbed the window, while it drags it
     // itself (no window manager to do it).
     std::optional<QPoint> m_dragOffset;

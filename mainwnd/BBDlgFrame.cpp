@@ -127,7 +127,7 @@ void CBBDlg::OnSkinButton() {
     SkinDLL_EnableHookSkin(0);
     const QRect button = platform::GetWindowRect(GetDlgItem(IDC_BTN_SKIN));
     if (!m_pDlgSkin) {
-        m_pDlgSkin = new CDlgSkin(button, this);
+        m_pDlgSkin = new CDlgSkin(button, m_catalogue, this);
         m_pDlgSkin->Create(this);
     }
     // Each press shows it again under the button, wherever the window is now.

@@ -35,7 +35,7 @@ bool CBBDlg::CreateMoviePanel() {
 }
 
 bool CBBDlg::CreatePlayerPanel() {
-    m_pDlgPlayer = new CDlgPlayer;
+    m_pDlgPlayer = new CDlgPlayer(m_catalogue);
     return m_pDlgPlayer->Create(this);
 }
 

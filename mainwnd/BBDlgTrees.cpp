@@ -4,28 +4,23 @@
 
 #include "TreeItems.h"
 
-#include "app/Globals.h"
 #include "external/skin/SkinDLL.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "res/DataFaultBox.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueSql.h"
+#include "store/CatalogueSession.h"
 
 #include <QTreeWidget>
 
-#include <memory>
+#include <optional>
 
 using namespace res;
 
 namespace {
-
-std::unique_ptr<CSqlStatement> Query(CDbQoLite& db, const std::string& sql) {
-    return std::unique_ptr<CSqlStatement>(db.Prepare(sql.c_str()));
-}
 
 // The tree's items are replaced in one go, so a long list is not laid out item by item.
 class TreeFill {
@@ -39,86 +34,82 @@ private:
     QTreeWidget* m_tree;
 };
 
+// A session for one fill, or the CODE:1002 box (owned by the main window) and nothing.
+std::optional<store::CatalogueSession> OpenCatalogue(QWidget* owner,
+                                                     const store::CatalogueFile& catalogue) {
+    std::optional<store::CatalogueSession> session = store::CatalogueSession::Open(catalogue);
+    if (!session)
+        ShowCode1002(owner, platform::MB_OK);
+    return session;
+}
+
 }  // namespace
 
 void CBBDlg::FillCatalogueTree(const std::string& type) {
-    std::unique_ptr<CDbQoLite> db = OpenCatalogue(this, platform::MB_OK);
-    if (!db)
+    std::optional<store::CatalogueSession> catalogue = OpenCatalogue(this, m_catalogue);
+    if (!catalogue)
         return;
     TreeFill fill(m_treeCatalogue);
     m_treeCatalogue->clear();
     SkinDLL_SubclassWindow(m_treeCatalogue, "tree.videolist");
-    {
-        auto classes = Query(*db, sql::ClassesOfType(type));
-        for (int index = 0; classes->NextRow(); ++index) {
-            const int classNumber = classes->GetInt(1);
-            QTreeWidgetItem* classItem = NewSkinnedItem(m_treeCatalogue, classes->GetText(2));
-            QList<QTreeWidgetItem*> titles;
-            auto rows = Query(*db, sql::TitlesOfClass(classNumber));
-            while (rows->NextRow())
-                titles.append(NewSkinnedItem(m_treeCatalogue, rows->GetText(2)));
-            classItem->addChildren(titles);
-            m_treeCatalogue->addTopLevelItem(classItem);
-            if (index == 0)
-                classItem->setExpanded(true);
-        }
+    int index = 0;
+    for (const store::TitleClass& titleClass : catalogue->ClassesOfType(type)) {
+        QTreeWidgetItem* classItem = NewSkinnedItem(m_treeCatalogue, titleClass.name);
+        QList<QTreeWidgetItem*> titles;
+        for (const store::TitleEntry& title : catalogue->TitlesOfClass(titleClass.number))
+            titles.append(NewSkinnedItem(m_treeCatalogue, title.name));
+        classItem->addChildren(titles);
+        m_treeCatalogue->addTopLevelItem(classItem);
+        if (index++ == 0)
+            classItem->setExpanded(true);
     }
-    db.reset();
+    catalogue.reset();
     platform::TrimWorkingSet();
 }
 
 void CBBDlg::FillCartoonTree() {
-    std::unique_ptr<CDbQoLite> db = OpenCatalogue(this, platform::MB_OK);
-    if (!db)
+    std::optional<store::CatalogueSession> catalogue = OpenCatalogue(this, m_catalogue);
+    if (!catalogue)
         return;
     TreeFill fill(m_treeCatalogue);
     SkinDLL_SubclassWindow(m_treeCatalogue, "tree.videolist");
-    auto classes = Query(*db, sql::CartoonClasses());
-    for (int index = 0; classes->NextRow(); ++index) {
-        const int classNumber = classes->GetInt(0);
-        QTreeWidgetItem* classItem = NewSkinnedItem(m_treeCatalogue, classes->GetText(1));
+    int index = 0;
+    for (const store::CartoonClass& cartoonClass : catalogue->CartoonClasses()) {
+        QTreeWidgetItem* classItem = NewSkinnedItem(m_treeCatalogue, cartoonClass.name);
         QList<QTreeWidgetItem*> pages;
-        auto rows = Query(*db, sql::PagesOfCartoonClass(classNumber));
-        while (rows->NextRow()) {
-            const std::string name = rows->GetText(2);
-            pages.append(NewSkinnedItem(m_treeCatalogue, rows->GetText(3), name));
-        }
+        for (const store::CartoonPage& page : catalogue->PagesOfCartoonClass(cartoonClass.number))
+            pages.append(NewSkinnedItem(m_treeCatalogue, page.address, page.name));
         classItem->addChildren(pages);
         m_treeCatalogue->addTopLevelItem(classItem);
-        if (index == 0)
+        if (index++ == 0)
             classItem->setExpanded(true);
     }
 }
 
 void CBBDlg::FillHomeTree(const std::string& tab) {
-    std::unique_ptr<CDbQoLite> db = OpenCatalogue(this, platform::MB_OK);
-    if (!db)
+    std::optional<store::CatalogueSession> catalogue = OpenCatalogue(this, m_catalogue);
+    if (!catalogue)
         return;
     TreeFill fill(m_treeHome);
     m_treeHome->clear();
     SkinDLL_SubclassWindow(m_treeHome, "tree.videolist");
     const char* caption = kTabWatched;
-    std::string text = sql::HistoryOfUser(g_strUserId);
-    int nameColumn = 5;
+    store::HomeTab list = store::HomeTab::History;
     if (tab == "1") {
         caption = kTabLatest;
-        text = sql::LatestTitles();
-        nameColumn = 2;
+        list = store::HomeTab::Latest;
     } else if (tab == "2") {
         caption = kTabFavourites;
-        text = sql::FavouritesOfUser(g_strUserId);
+        list = store::HomeTab::Favourites;
     }
     // The root is there even when no row comes.
     QTreeWidgetItem* root = NewSkinnedItem(m_treeHome, caption);
     m_treeHome->addTopLevelItem(root);
-    {
-        QList<QTreeWidgetItem*> titles;
-        auto rows = Query(*db, text);
-        while (rows->NextRow())
-            titles.append(NewSkinnedItem(m_treeHome, rows->GetText(nameColumn)));
-        root->addChildren(titles);
-    }
-    db.reset();
+    QList<QTreeWidgetItem*> titles;
+    for (const store::TitleEntry& title : catalogue->HomeList(list))
+        titles.append(NewSkinnedItem(m_treeHome, title.name));
+    root->addChildren(titles);
+    catalogue.reset();
     root->setExpanded(true);
     platform::TrimWorkingSet();
 }

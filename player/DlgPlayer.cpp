@@ -26,8 +26,10 @@ constexpr unsigned kSeekBarStyle = 0x40000000u | CXScrollBar::kStyleVisible | 0x
 
 }  // namespace
 
-CDlgPlayer::CDlgPlayer()
-    : platform::CDialog(res::Dialog102()), m_timers([this](unsigned id) { OnTimer(id); }) {}
+CDlgPlayer::CDlgPlayer(store::CatalogueFile catalogue)
+    : platform::CDialog(res::Dialog102()),
+      m_catalogue(std::move(catalogue)),
+      m_timers([this](unsigned id) { OnTimer(id); }) {}
 
 CDlgPlayer::~CDlgPlayer() {
     qApp->removeEventFilter(this);
@@ -325,9 +327,9 @@ void CDlgPlayer::DestroyWindow() {
 }
 
 void CDlgPlayer::OnAddFavourite() {
-    favourites::Add(this, m_strMovieTitle);
+    favourites::Add(m_catalogue, this, m_strMovieTitle);
 }
 
 void CDlgPlayer::RecordPlay() {
-    favourites::RecordPlay(this, m_strMovieTitle);
+    favourites::RecordPlay(m_catalogue, this, m_strMovieTitle);
 }

@@ -6,6 +6,7 @@
 #include "platform/Dialog.h"
 #include "platform/WindowTimers.h"
 #include "res/dialogs/Dialogs.h"
+#include "store/CatalogueFile.h"
 
 #include <QPointer>
 
@@ -24,7 +25,8 @@ public:
     static constexpr int kTimerPeriodMs = 100;
     static constexpr int kSeekRange = 1000;
 
-    CDlgPlayer();
+    // `catalogue` is where every start is counted and favourites are added.
+    explicit CDlgPlayer(store::CatalogueFile catalogue);
     ~CDlgPlayer() override;
 
     // Created with no parent (Create()), the panel becomes a child of the
@@ -71,6 +73,7 @@ private:
     void ShowStatus(const std::string& text);
     bool IsInsidePanel(QObject* object) const;
 
+    store::CatalogueFile m_catalogue;
     QLabel* m_stStatus = nullptr;
     CXScrollBar m_seekBar;
     QWidget* m_stFlashHost = nullptr;

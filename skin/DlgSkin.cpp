@@ -5,10 +5,9 @@
 #include "external/skin/SkinState.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "res/DataFaultBox.h"
 #include "res/dialogs/Dialogs.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueSql.h"
-#include "store/CatalogueUser.h"
+#include "store/CatalogueSession.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,7 +16,7 @@
 #include <QJsonObject>
 #include <QSlider>
 
-#include <memory>
+#include <optional>
 
 using namespace res;
 
@@ -62,7 +61,8 @@ constexpr const char* kThemeItems[] = {"item.theme.11", "item.theme.22", "item.t
 
 }  // namespace
 
-CDlgSkin::CDlgSkin(const QRect& /*buttonRect*/, QWidget* parent) : CDialog(Dialog105(), parent) {
+CDlgSkin::CDlgSkin(const QRect& /*buttonRect*/, store::CatalogueFile catalogue, QWidget* parent)
+    : CDialog(Dialog105(), parent), m_catalogue(std::move(catalogue)) {
     connect(&SkinState::Instance(), &SkinState::ItemClicked, this,
             [this](QWidget* window, const std::string& name) {
                 if (window == this)
@@ -187,21 +187,12 @@ QWidget* CDlgSkin::OwnerWindow() const {
 }
 
 void CDlgSkin::SaveSkin(int hue, int saturation, int brightness, const std::string& theme) {
-    std::unique_ptr<CDbQoLite> db = OpenCatalogue(this, platform::MB_ICONERROR);
-    if (!db)
+    std::optional<store::CatalogueSession> session = store::CatalogueSession::Open(m_catalogue);
+    if (!session) {
+        ShowCode1002(this, platform::MB_ICONERROR);
         return;
-    std::unique_ptr<CSqlStatement> statement(db->Prepare(sql::SkinsOfUser(g_strUserId).c_str()));
-    if (statement && statement->NextRow()) {
-        while (statement->NextRow()) {
-        }
-        db->ExecuteSql(
-            sql::UpdateSkin(hue, saturation, brightness, m_strTexture, theme, g_strUserId).c_str());
-    } else {
-        db->ExecuteSql(
-            sql::InsertSkin(hue, saturation, brightness, m_strTexture, theme, g_strUserId).c_str());
     }
-    statement.reset();
-    db.reset();
+    session->SaveSkin(store::SkinRow{hue, saturation, brightness, m_strTexture}, theme);
 }
 
 void CDlgSkin::changeEvent(QEvent* event) {

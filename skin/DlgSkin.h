@@ -6,6 +6,7 @@
 // Every choice takes effect at once and, except transparency, is saved as the
 // user's skin row. It hides when it loses the activation or the focus.
 #include "platform/Dialog.h"
+#include "store/CatalogueFile.h"
 
 #include <QRect>
 
@@ -19,8 +20,8 @@ public:
     static constexpr int kHeight = 197;
 
     // `buttonRect` (the skin button, screen coordinates) is not used: the
-    // opener places the chooser.
-    CDlgSkin(const QRect& buttonRect, QWidget* parent);
+    // opener places the chooser. `catalogue` holds the saved skin row.
+    CDlgSkin(const QRect& buttonRect, store::CatalogueFile catalogue, QWidget* parent);
     ~CDlgSkin() override;
 
     // The opener's placement: the chooser's top-right corner under the
@@ -51,5 +52,6 @@ private:
     // The window the transparency applies to: the chooser's parent (the main window).
     QWidget* OwnerWindow() const;
 
+    store::CatalogueFile m_catalogue;
     std::string m_strTexture;
 };

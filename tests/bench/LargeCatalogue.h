@@ -2,10 +2,8 @@
 // content type's tree.
 #pragma once
 
-#include "store/Catalogue.h"
-#include "store/CatalogueSql.h"
+#include "store/CatalogueSession.h"
 
-#include <memory>
 #include <string>
 
 namespace bench {
@@ -21,27 +19,18 @@ inline std::string LargeCatalogueSource(int types, int classesPerType, int title
             source += "class: " + classNumber + " | " + std::to_string(type) + " | 分类" +
                       classNumber + "\n";
             for (int t = 0; t < titlesPerClass; ++t, ++fileId)
-                source += "title: " + std::to_string(fileId) + " | " + classNumber +
-                          " | 儿歌标题" + std::to_string(fileId) + "\n";
+                source += "title: " + std::to_string(fileId) + " | " + classNumber + " | 儿歌标题" +
+                          std::to_string(fileId) + "\n";
         }
     return source;
 }
 
 // Text 1 for the type, then text 2 per class, reading every name: what a
 // tree of the type is filled from. Returns the rows read.
-inline int BareTypeFill(CDbQoLite& db, const std::string& type) {
+inline int BareTypeFill(store::CatalogueSession& catalogue, const std::string& type) {
     int rows = 0;
-    std::unique_ptr<CSqlStatement> classes(db.Prepare(sql::ClassesOfType(type).c_str()));
-    while (classes->NextRow()) {
-        classes->GetText(2);
-        ++rows;
-        std::unique_ptr<CSqlStatement> titles(
-            db.Prepare(sql::TitlesOfClass(classes->GetInt(1)).c_str()));
-        while (titles->NextRow()) {
-            titles->GetText(2);
-            ++rows;
-        }
-    }
+    for (const store::TitleClass& titleClass : catalogue.ClassesOfType(type))
+        rows += 1 + static_cast<int>(catalogue.TitlesOfClass(titleClass.number).size());
     return rows;
 }
 

@@ -8,8 +8,6 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "player/ShockwaveFlash.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueSql.h"
 #include "tests/bench/LargeCatalogue.h"
 #include "tests/support/CatalogueFixture.h"
 
@@ -55,11 +53,11 @@ int main(int argc, char** argv) {
 
     int bareItems = 0;
     const double bareMs = MedianMilliseconds([&] {
-        auto db = OpenCatalogue(nullptr, 0);
-        bareItems = bench::BareTypeFill(*db, "1");
+        auto session = store::CatalogueSession::Open(catalogue.Catalogue());
+        bareItems = bench::BareTypeFill(*session, "1");
     });
 
-    CBBDlg mainWindow;
+    CBBDlg mainWindow(catalogue.Catalogue());
     mainWindow.Create();
     mainWindow.m_timers.KillTimer(IDT_STARTUP);  // the fill alone is measured
     int treeItems = 0;

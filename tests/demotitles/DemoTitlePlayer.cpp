@@ -7,6 +7,7 @@
 
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "tests/support/CatalogueFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     QWidget main;
     main.resize(821, 570);
     main.show();
-    CDlgPlayer player;
+    CDlgPlayer player{testsupport::NoCatalogue()};
     player.Create(&main);
     player.setGeometry(207, 106, 821 - 209, 570 - 137);
     int shot = 0;

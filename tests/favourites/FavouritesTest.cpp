@@ -4,7 +4,6 @@
 
 #include "platform/MessageBox.h"
 #include "res/Strings.h"
-#include "store/Catalogue.h"
 #include "tests/support/CatalogueFixture.h"
 
 #include <QWidget>
@@ -12,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,15 +29,7 @@ protected:
     void TearDown() override { platform::SetMessageBoxHook({}); }
 
     // An integer read with a plain query (the first column of the last row), -1 for none.
-    int Count(const std::string& sql) {
-        CDbQoLite db;
-        db.Open(catalogue.File().string().c_str(), kCatalogueKey);
-        std::unique_ptr<CSqlStatement> rows(db.Prepare(sql.c_str()));
-        int value = -1;
-        for (int guard = 0; rows->NextRow() && guard < 100; ++guard)
-            value = rows->GetInt(0);
-        return value;
-    }
+    int Count(const std::string& sql) { return catalogue.IntOf(sql); }
     int Clicks(const std::string& title) {
         return Count("SELECT f_Clicks FROM T_Rezodi_FileList WHERE f_ProgramName='" + title + "'");
     }
@@ -53,7 +43,7 @@ protected:
 };
 
 TEST_F(FavouritesTest, FirstTimeAddsWithCountZeroAndAgainRestampsAfterTheBox) {
-    favourites::Add(&panel, "小星星");
+    favourites::Add(catalogue.Catalogue(), &panel, "小星星");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "哇哇，成功为宝宝收藏“小星星”咯！");
     EXPECT_EQ(boxes[0].title, "Lalora");
@@ -62,7 +52,7 @@ TEST_F(FavouritesTest, FirstTimeAddsWithCountZeroAndAgainRestampsAfterTheBox) {
     EXPECT_EQ(Count("SELECT f_Clicks FROM T_Rezodi_Favorites WHERE f_FileID=1"), 0);
 
     // 小红帽 was favourited long ago: favouriting it again moves it to the top.
-    favourites::Add(&panel, "小红帽");
+    favourites::Add(catalogue.Catalogue(), &panel, "小红帽");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "您已经为宝宝收藏过“小红帽”咯！");
     EXPECT_EQ(boxes[1].flags, unsigned(platform::MB_ICONINFORMATION));
@@ -83,7 +73,7 @@ TEST_F(FavouritesTest, FailuresSayWhatWasNotSaved) {
     };
     for (const auto& c : cases) {
         boxes.clear();
-        favourites::Add(&panel, c.title);
+        favourites::Add(catalogue.Catalogue(), &panel, c.title);
         ASSERT_EQ(boxes.size(), 1u) << c.title;
         EXPECT_EQ(boxes[0].text, c.text);
     }
@@ -93,7 +83,7 @@ TEST_F(FavouritesTest, FailuresSayWhatWasNotSaved) {
 TEST_F(FavouritesTest, ThreeStartsCountThreeTimesAndLeaveHistoryCountTwo) {
     const int before = Clicks("小星星");
     for (int i = 0; i < 3; ++i)
-        favourites::RecordPlay(&panel, "小星星");
+        favourites::RecordPlay(catalogue.Catalogue(), &panel, "小星星");
     EXPECT_EQ(Clicks("小星星"), before + 3);
     EXPECT_EQ(Count("SELECT f_Clicks FROM T_Rezodi_Played WHERE f_FileID=1"), 2);
     EXPECT_EQ(Count("SELECT count(*) FROM T_Rezodi_Played"), 1);
@@ -113,7 +103,7 @@ TEST_F(FavouritesTest, NamesWithQuotesAndWildcardsFindTheirOwnTitle) {
     };
     for (const auto& c : cases) {
         const int lookAlikeBefore = c.lookAlike ? Clicks(c.lookAlike) : 0;
-        favourites::RecordPlay(&panel, c.title);
+        favourites::RecordPlay(catalogue.Catalogue(), &panel, c.title);
         EXPECT_EQ(Count("SELECT f_Clicks FROM T_Rezodi_Played WHERE f_FileID=" +
                         std::to_string(c.fileId)),
                   0)
@@ -122,7 +112,7 @@ TEST_F(FavouritesTest, NamesWithQuotesAndWildcardsFindTheirOwnTitle) {
             EXPECT_EQ(Clicks(c.lookAlike), lookAlikeBefore) << c.title;
         }
         boxes.clear();
-        favourites::Add(&panel, c.title);
+        favourites::Add(catalogue.Catalogue(), &panel, c.title);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].flags, unsigned(platform::MB_ICONEXCLAMATION)) << c.title;
     }
@@ -130,8 +120,8 @@ TEST_F(FavouritesTest, NamesWithQuotesAndWildcardsFindTheirOwnTitle) {
 
 TEST_F(FavouritesTest, AMissingCatalogueShowsCode1002AndChangesNothing) {
     std::filesystem::rename(catalogue.File(), catalogue.File().string() + ".away");
-    favourites::RecordPlay(&panel, "小星星");
-    favourites::Add(&panel, "小星星");
+    favourites::RecordPlay(catalogue.Catalogue(), &panel, "小星星");
+    favourites::Add(catalogue.Catalogue(), &panel, "小星星");
     ASSERT_EQ(boxes.size(), 2u);
     for (const auto& box : boxes) {
         EXPECT_EQ(box.text, res::Code1002Text());

@@ -8,6 +8,8 @@
 #include "player/DlgPlayer.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
+#include "store/CatalogueSql.h"
+#include "tests/support/LogRecorder.h"
 #include "web/DlgMovie.h"
 
 #include <QAbstractButton>
@@ -264,6 +266,46 @@ TEST_F(MainWndCategoryTest, CartoonPagesShowTheirNameAndOpenInTheMoviePanel) {
     tree->setCurrentItem(tree->topLevelItem(1));
     EXPECT_EQ(dialog->m_pDlgMovie->Url(), server->Base() + "/cartoon/2.htm");
     EXPECT_TRUE(MovieShown());
+}
+
+// Every fill opens the catalogue once, sends its texts in order (the titles of
+// each class as its class comes) and closes it; the handlers that fill nothing
+// leave the catalogue alone.
+TEST_F(MainWndCategoryTest, EachFillOpensTheCatalogueOnceAndSendsItsTextsInOrder) {
+    StartMainWindow();
+    const std::string path = catalogue->Catalogue().Path();
+    const struct {
+        const char* name;
+        int id;
+        std::vector<std::string> texts;  // none: the catalogue is not opened
+    } cases[] = {
+        {"latest tab", IDC_TAB_LATEST, {sql::LatestTitles()}},
+        {"favourites tab", IDC_TAB_FAVOURITES, {sql::FavouritesOfUser("")}},
+        {"history tab", IDC_TAB_HISTORY, {sql::HistoryOfUser("")}},
+        {"songs",
+         IDC_RADIO_SONGS,
+         {sql::ClassesOfType("1"), sql::TitlesOfClass(11), sql::TitlesOfClass(12),
+          sql::TitlesOfClass(13)}},
+        {"games", IDC_RADIO_GAMES, {sql::ClassesOfType("4"), sql::TitlesOfClass(41)}},
+        {"cartoons",
+         IDC_RADIO_CARTOONS,
+         {sql::CartoonClasses(), sql::PagesOfCartoonClass(1), sql::PagesOfCartoonClass(2)}},
+        {"club", IDC_RADIO_CLUB, {}},
+        {"home", IDC_RADIO_HOME, {}},
+    };
+    for (const auto& c : cases) {
+        testsupport::LogRecorder trace("lalora.store");
+        Click(c.id);
+        std::vector<std::string> expected;
+        if (!c.texts.empty()) {
+            expected.push_back("open " + path);
+            for (const std::string& text : c.texts)
+                expected.push_back("query " + text);
+            expected.push_back("close " + path);
+        }
+        EXPECT_EQ(trace.Messages(), expected) << c.name;
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 // A catalogue that cannot be opened: one CODE:1002 box per fill, and the tree

@@ -11,7 +11,6 @@
 #include "player/DlgPlayer.h"
 #include "player/ShockwaveFlash.h"
 #include "res/dialogs/Dialogs.h"
-#include "store/Catalogue.h"
 #include "web/DlgMovie.h"
 #include "web/DlgShowAd.h"
 
@@ -134,7 +133,7 @@ void MainWndTest::TearDown() {
 }
 
 void MainWndTest::StartMainWindow() {
-    dialog = std::make_unique<CBBDlg>();
+    dialog = std::make_unique<CBBDlg>(catalogue->Catalogue());
     ASSERT_TRUE(dialog->Create());
     dialog->resize(1000, 700);
     dialog->show();
@@ -212,27 +211,14 @@ int MainWndTest::BoxesWithText(const std::string& gbkText) const {
     return count;
 }
 
-namespace {
-
-int ReadInt(const std::string& sql, int column) {
-    CDbQoLite db;
-    if (!db.Open(CataloguePath().c_str(), kCatalogueKey))
-        return -2;
-    std::unique_ptr<CSqlStatement> rows(db.Prepare(sql.c_str()));
-    int value = -1;
-    while (rows->NextRow())
-        value = rows->GetInt(column);
-    return value;
-}
-
-}  // namespace
-
 int MainWndTest::PlayCount(int fileId) const {
-    return ReadInt("SELECT * FROM T_Rezodi_FileList WHERE f_FileID=" + std::to_string(fileId), 4);
+    return catalogue->IntOf("SELECT f_Clicks FROM T_Rezodi_FileList WHERE f_FileID=" +
+                            std::to_string(fileId));
 }
 
 int MainWndTest::HistoryCount(int fileId) const {
-    return ReadInt("SELECT * FROM T_Rezodi_Played WHERE f_FileID=" + std::to_string(fileId), 3);
+    return catalogue->IntOf("SELECT f_Clicks FROM T_Rezodi_Played WHERE f_FileID=" +
+                            std::to_string(fileId));
 }
 
 std::vector<std::string> MainWndTest::UpdaterCalls() const {

@@ -68,7 +68,7 @@ TEST_F(MainWndTimersTest, TheStartupTickRunsOnceWhenItsStepsOutlastASecond) {
         }
         return platform::IDOK;
     });
-    dialog = std::make_unique<CBBDlg>();
+    dialog = std::make_unique<CBBDlg>(catalogue->Catalogue());
     ASSERT_TRUE(dialog->Create());
     dialog->show();
     ASSERT_TRUE(server->WaitForHits("/bbt.asp?from=shop"));
@@ -124,7 +124,7 @@ TEST_F(MainWndTimersTest, TheUpdaterAcknowledgementEndsTheProgramOnlyWhenExact) 
     const auto start = [&] {
         dialog.reset();
         g_bExiting = 0;
-        dialog = std::make_unique<CBBDlg>();
+        dialog = std::make_unique<CBBDlg>(catalogue->Catalogue());
         ASSERT_TRUE(dialog->Create());
         dialog->show();
     };

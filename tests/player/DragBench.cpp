@@ -8,6 +8,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "tests/support/CatalogueFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     main.resize(1000, 760);
     main.show();
     platform::SetMainWindow(&main);
-    CDlgPlayer player;
+    CDlgPlayer player{testsupport::NoCatalogue()};
     player.Create(&main);
     player.setGeometry(207, 106, 1000 - 209, 760 - 137);
     player.PlayFile(path);

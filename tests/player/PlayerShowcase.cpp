@@ -7,6 +7,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "tests/support/CatalogueFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     main.resize(821, 700);
     main.show();
     platform::SetMainWindow(&main);
-    CDlgPlayer player;
+    CDlgPlayer player{testsupport::NoCatalogue()};
     player.Create(&main);
     player.setGeometry(207, 106, 821 - 209, 700 - 137);
     player.PlayFile(path);

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "tests/flash/HostileMovies.h"
+#include "tests/support/CatalogueFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ protected:
 
     testsupport::ScratchDir dir;
     MainWindowStandIn main;
-    CDlgPlayer player;
+    CDlgPlayer player{testsupport::NoCatalogue()};
 };
 
 TEST(PlayerTitle, TitleFromPath) {
@@ -286,7 +287,7 @@ TEST_F(PlayerTest, TheProgressTimerLeavesAHeldThumbAlone) {
 }
 
 TEST_F(PlayerTest, APanelCreatedWithoutAParentLivesInTheMainWindow) {
-    CDlgPlayer panel;
+    CDlgPlayer panel{testsupport::NoCatalogue()};
     ASSERT_TRUE(panel.Create());
     EXPECT_EQ(panel.parentWidget(), &main);
     EXPECT_FALSE(panel.isWindow());

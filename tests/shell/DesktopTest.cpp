@@ -8,6 +8,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/Globals.h"
+#include "app/PlayerApp.h"
 #include "external/qopfc/QoPfcSystem.h"
 #include "mainwnd/BBDlg.h"
 #include "platform/Dialog.h"
@@ -140,7 +141,7 @@ protected:
 
     // Shown as the program runs it: modal (its DoModal, without the loop).
     std::unique_ptr<CBBDlg> CreateMainWindow() {
-        auto dialog = std::make_unique<CBBDlg>();
+        auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
         EXPECT_TRUE(dialog->Create());
         dialog->hide();  // modality takes effect on the next show
         dialog->setWindowModality(Qt::ApplicationModal);

@@ -2,6 +2,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/Globals.h"
+#include "app/PlayerApp.h"
 #include "external/qopfc/QoPfcSystem.h"
 #include "external/skin/SkinDLL.h"
 #include "external/skin/SkinState.h"
@@ -63,7 +64,7 @@ protected:
 
     // A main window, shown, with its link list arrived.
     std::unique_ptr<CBBDlg> CreateMainWindow() {
-        auto dialog = std::make_unique<CBBDlg>();
+        auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
         EXPECT_TRUE(dialog->Create());
         dialog->show();
         EXPECT_TRUE(WaitForAdList(*dialog));
@@ -89,7 +90,7 @@ std::string ElementOf(const QWidget* widget) {
 }  // namespace
 
 TEST_F(MainWindowTest, ConstructorReadsTheCacheFolderAndCreatesIt) {
-    auto dialog = std::make_unique<CBBDlg>();
+    auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
     EXPECT_EQ(dialog->m_strCachePath, cache.ProgramPath() + "videos");
     EXPECT_TRUE(std::filesystem::is_directory(cache.Path() / "videos"));
     EXPECT_TRUE(boxes.boxes.empty());
@@ -100,7 +101,7 @@ TEST_F(MainWindowTest, ConstructorReadsTheCacheFolderAndCreatesIt) {
 TEST_F(MainWindowTest, MissingCacheFolderValueShowsCode1001AndGoesOn) {
     testsupport::WriteFile(platform::FsPath(platform::ExecutableFolder() + "Vantri.ini"),
                            "[VIEDO]\r\n");
-    auto dialog = std::make_unique<CBBDlg>();
+    auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, Code1001Text());
     EXPECT_EQ(boxes.boxes[0].title, kTitleVantri);
@@ -196,7 +197,7 @@ TEST_F(MainWindowTest, CloseQuestionAnsweredNoKeepsRunningAndYesExits) {
 }
 
 TEST_F(MainWindowTest, EnterDoesNothingAndEscEndsWithoutTheQuestion) {
-    auto dialog = std::make_unique<CBBDlg>();
+    auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
     bool stillOpenAfterEnter = false;
     QTimer::singleShot(0, dialog.get(), [&] {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -337,7 +338,7 @@ TEST_F(MainWindowTest, LinkListCases) {
     };
     for (const auto& c : cases) {
         server->SetBody(c.body, c.status);
-        CBBDlg dialog;
+        CBBDlg dialog(UserCatalogue());
         ASSERT_TRUE(WaitForAdList(dialog)) << c.name;
         EXPECT_EQ(dialog.m_adList.size(), c.entries) << c.name;
         EXPECT_EQ(dialog.m_bAdRotation, c.entries > 0) << c.name;
@@ -346,7 +347,7 @@ TEST_F(MainWindowTest, LinkListCases) {
         EXPECT_EQ(dialog.m_timers.IsRunning(IDT_ADLINK), c.entries > 0) << c.name;
     }
     server->SetBody(shelltest::LinkList(2));
-    CBBDlg dialog;
+    CBBDlg dialog(UserCatalogue());
     ASSERT_TRUE(WaitForAdList(dialog));
     ASSERT_EQ(dialog.m_adList.size(), 2u);
     EXPECT_EQ(dialog.m_adList[1].strText, "T1");
@@ -374,7 +375,7 @@ TEST_F(MainWindowTest, TheLinkListNeverDelaysTheWindow) {
                  "\nDataFolder=" + std::string(SHELL_TEST_DATA) + "\n");
     platform::Config::ReplaceForTesting(platform::Config(platform::GbkPath(ini)));
     {
-        auto dialog = std::make_unique<CBBDlg>();
+        auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
         ASSERT_TRUE(dialog->Create());
         EXPECT_TRUE(dialog->IsAdListPending());
         EXPECT_FALSE(dialog->m_timers.IsRunning(IDT_ADLINK));
@@ -386,7 +387,7 @@ TEST_F(MainWindowTest, TheLinkListNeverDelaysTheWindow) {
 
     // A list that arrives after the window's set-up starts the rotation then.
     server->SetBody(shelltest::LinkList(3));
-    auto dialog = std::make_unique<CBBDlg>();
+    auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
     ASSERT_TRUE(dialog->Create());
     ASSERT_TRUE(WaitForAdList(*dialog));
     EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_ADLINK));

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     platform::SetMainWindow(&main);
     QPushButton* button = SkinButton(main);
 
-    CDlgSkin chooser(platform::GetWindowRect(button), &main);
+    CDlgSkin chooser(platform::GetWindowRect(button), catalogue.Catalogue(), &main);
     chooser.Create(&main);
     chooser.ShowUnder(platform::GetWindowRect(button));
     auto save = [&](const char* name) { Compose(main, chooser).save(QDir(folder).filePath(name)); };

@@ -10,9 +10,6 @@
 #include "platform/Window.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueUser.h"
-#include "store/DbQoLite.h"
 #include "tests/skinengine/SampleWindow.h"
 #include "tests/support/CatalogueFixture.h"
 
@@ -75,7 +72,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(LoadInstalledPackages());
         SkinDLL_SetHSB(0, 0, 0);
-        g_strUserId.clear();
         catalogue =
             std::make_unique<testsupport::CatalogueFixture>(testsupport::SmallCatalogueSource());
         platform::SetMessageBoxHook([this](const platform::MessageBoxCall& box) {
@@ -86,7 +82,7 @@ protected:
         main->setGeometry(100, 100, 960, 640);
         SkinDLL_SubclassWindow(main.get(), "mainframe11");
         platform::SetMainWindow(main.get());
-        chooser = std::make_unique<CDlgSkin>(QRect(), main.get());
+        chooser = std::make_unique<CDlgSkin>(QRect(), catalogue->Catalogue(), main.get());
         ASSERT_TRUE(chooser->Create(main.get()));
     }
     void TearDown() override {
@@ -99,13 +95,10 @@ protected:
 
     std::vector<SkinRow> Rows() {
         std::vector<SkinRow> rows;
-        CDbQoLite db;
-        EXPECT_TRUE(db.Open(catalogue->File().string().c_str(), kCatalogueKey));
-        std::unique_ptr<CSqlStatement> s(db.Prepare(
-            "SELECT f_H, f_S, f_B, f_texture, f_Theme, f_UserID FROM T_Sys_Skins ORDER BY f_ID"));
-        while (s && s->NextRow())
-            rows.push_back({s->GetInt(0), s->GetInt(1), s->GetInt(2), s->GetText(3), s->GetText(4),
-                            s->GetText(5)});
+        for (const auto& r : catalogue->Rows("SELECT f_H, f_S, f_B, f_texture, f_Theme, f_UserID "
+                                             "FROM T_Sys_Skins ORDER BY f_ID"))
+            rows.push_back({std::stoi(r.at(0)), std::stoi(r.at(1)), std::stoi(r.at(2)), r.at(3),
+                            r.at(4), r.at(5)});
         return rows;
     }
     QSlider* Slider(int id) { return chooser->GetDlgItemAs<QSlider>(id); }
