@@ -1,5 +1,6 @@
 #include "Globals.h"
 
+std::string g_strUserId;
 std::string g_strSkinTexture;
 CQoPfcSystem* g_pPfcSystem = nullptr;
 CBBDlg* g_pMainDlg = nullptr;

@@ -7,7 +7,9 @@
 #include "mainwnd/BBDlg.h"
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
+#include "platform/MessageBox.h"
 #include "res/Strings.h"
+#include "tests/support/CatalogueFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -17,6 +19,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,6 +60,22 @@ TEST_F(StartupTest, Code1001ComesBeforeCode1002AndTheProcessEnds) {
     EXPECT_EQ(boxes.boxes[1].owner, nullptr);
     EXPECT_EQ(g_pMainDlg, nullptr);  // no main window was made
     EXPECT_EQ(app.ExitInstance(), kExitCatalogueFault);
+}
+
+// The box's fixed text around the configured maker's address, owned by no
+// window, with the error icon.
+TEST_F(StartupTest, AMissingCatalogueShowsCode1002WithItsFixedText) {
+    std::filesystem::create_directories(kDataFolder);
+    shelltest::BoxRecorder boxes;
+    CPlayerApp app;
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string& text = boxes.boxes[0].text;
+    EXPECT_EQ(text.rfind("CODE:1002，程序数据被损坏，请联系", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 6), "解决！");
+    EXPECT_EQ(boxes.boxes[0].title, "Vantri.Lalora");
+    EXPECT_EQ(boxes.boxes[0].flags, unsigned(platform::MB_ICONERROR));
+    EXPECT_EQ(boxes.boxes[0].owner, nullptr);
 }
 
 TEST_F(StartupTest, SkinEngineStartsWithTheThreePackages) {
@@ -119,17 +140,23 @@ TEST_F(StartupTest, ACatalogueTheKeyDoesNotOpenIsCode1002AndTheProcessFails) {
              testsupport::WriteFile(kCatalogue, whole.substr(0, whole.size() / 2));
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::function<void()>>> files;
+    for (const auto& c : cases)
+        files.emplace_back(c.name, c.make);
+    for (const testsupport::BadCatalogue& bad : testsupport::BadCatalogues())
+        files.emplace_back(bad.name, [make = bad.make] { make(kCatalogue); });
+    for (const auto& [name, make] : files) {
+        SCOPED_TRACE(name);
         std::filesystem::remove_all(kDataFolder);
         std::filesystem::create_directories(kDataFolder);
-        c.make();
+        make();
         shelltest::BoxRecorder boxes;
         g_pMainDlg = nullptr;
         CPlayerApp app;
         EXPECT_FALSE(app.InitInstance());
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, res::Code1002Text());
+        EXPECT_EQ(boxes.boxes[0].title, res::kTitleVantri);
         EXPECT_EQ(boxes.boxes[0].flags, 0x10u);
         EXPECT_EQ(g_pMainDlg, nullptr);
         EXPECT_NE(app.ExitInstance(), 0);

@@ -1,6 +1,7 @@
 // Every SQL text the program sends, run on a real catalogue and read by position.
-#include "store/Catalogue.h"
+#include "store/CatalogueFile.h"
 #include "store/CatalogueSql.h"
+#include "store/DbQoLite.h"
 #include "store/GbkLike.h"
 
 #include "tests/support/CatalogueFixture.h"
@@ -31,10 +32,18 @@ std::vector<std::vector<std::string>> Rows(CDbQoLite& db, const std::string& sql
 
 using Table = std::vector<std::vector<std::string>>;
 
+// The fixture's file on a bare connection, as the texts run on it.
+std::unique_ptr<CDbQoLite> Open(const CatalogueFixture& catalogue) {
+    auto db = std::make_unique<CDbQoLite>();
+    if (!db->Open(catalogue.File().string().c_str(), store::kCatalogueKey))
+        return nullptr;
+    return db;
+}
+
 class CatalogueSqlTest : public ::testing::Test {
 protected:
     CatalogueFixture catalogue{testsupport::SmallCatalogueSource()};
-    std::unique_ptr<CDbQoLite> db = OpenCatalogue(nullptr, 0);
+    std::unique_ptr<CDbQoLite> db = Open(catalogue);
 
     int IntOf(const std::string& sql, int column) {
         std::unique_ptr<CSqlStatement> statement(db->Prepare(sql.c_str()));
@@ -132,7 +141,7 @@ TEST(CatalogueSqlLimits, LatestAndHistoryStopAt22) {
                   "played: " + std::to_string(i) + " | 2011-01-01 00:00:" + (i < 10 ? "0" : "") +
                   std::to_string(i % 60) + " | 0 | \n";
     CatalogueFixture catalogue(source);
-    auto db = OpenCatalogue(nullptr, 0);
+    auto db = Open(catalogue);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(Rows(*db, sql::LatestTitles(), {2}).size(), 22u);
     const auto history = Rows(*db, sql::HistoryOfUser(""), {5});
@@ -196,7 +205,7 @@ TEST(CatalogueSkins, LastRowWinsAndTheUpdateReachesEveryRow) {
         "skin: 10 | 20 | 30 | skin.texture11 |  | \n"
         "skin: 99 | 99 | 99 | 别人的 |  | someone\n"
         "skin: -40 | 5 | -6 | \\N |  | \n");
-    auto db = OpenCatalogue(nullptr, 0);
+    auto db = Open(catalogue);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(Rows(*db, sql::SkinsOfUser(""), {1, 2, 3, 4}),
               (Table{{"10", "20", "30", "skin.texture11"}, {"-40", "5", "-6", "(null)"}}));
@@ -246,7 +255,7 @@ TEST(GbkLike, TitleByNameFindsOnlyItsOwnChineseTitle) {
         "class: 1 | 1 | 儿歌\n"
         "title: 1 | 1 | 小星星\ntitle: 2 | 1 | 小燕子\ntitle: 3 | 1 | 乢乢\n"
         "title: 4 | 1 | 誠實的孩子\ntitle: 5 | 1 | 小燕\n");
-    auto db = OpenCatalogue(nullptr, 0);
+    auto db = Open(catalogue);
     ASSERT_NE(db, nullptr);
     const struct {
         const char* name;

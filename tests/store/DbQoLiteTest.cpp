@@ -1,8 +1,7 @@
-// The SQLite wrapper and the catalogue open sequence, on real encrypted files.
-#include "store/Catalogue.h"
+// The SQLite wrapper on real encrypted files.
+#include "store/CatalogueFile.h"
 #include "store/DbQoLite.h"
 
-#include "platform/MessageBox.h"
 #include "tests/support/CatalogueFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@ using testsupport::CatalogueFixture;
 namespace {
 
 std::unique_ptr<CDbQoLite> OpenFile(const std::filesystem::path& file,
-                                    const char* key = kCatalogueKey) {
+                                    const char* key = store::kCatalogueKey) {
     auto db = std::make_unique<CDbQoLite>();
     EXPECT_TRUE(db->Open(file.string().c_str(), key));
     return db;
@@ -118,40 +117,8 @@ TEST(DbQoLiteBadFiles, OpenOfAMissingFileCreatesNothing) {
     testsupport::ScratchDir dir;
     const auto path = dir.Path() / "VantriBB.dat";
     CDbQoLite db;
-    EXPECT_FALSE(db.Open(path.string().c_str(), kCatalogueKey));
+    EXPECT_FALSE(db.Open(path.string().c_str(), store::kCatalogueKey));
     EXPECT_FALSE(std::filesystem::exists(path));
-}
-
-struct BoxRecorder {
-    std::vector<platform::MessageBoxCall> calls;
-    BoxRecorder() {
-        platform::SetMessageBoxHook([this](const platform::MessageBoxCall& call) {
-            calls.push_back(call);
-            return platform::IDOK;
-        });
-    }
-    ~BoxRecorder() { platform::SetMessageBoxHook({}); }
-};
-
-TEST(CatalogueOpen, OpensTheInstalledCatalogueSilently) {
-    CatalogueFixture catalogue(testsupport::SmallCatalogueSource());
-    BoxRecorder boxes;
-    auto db = OpenCatalogue(nullptr, platform::MB_ICONERROR);
-    ASSERT_NE(db, nullptr);
-    EXPECT_EQ(CountRows(*db, "SELECT * FROM T_Rezodi_Class"), 3);
-    EXPECT_TRUE(boxes.calls.empty());
-}
-
-TEST(CatalogueOpen, MissingCatalogueShowsCode1002WithTheCallersFlags) {
-    CatalogueFixture catalogue(testsupport::SmallCatalogueSource());
-    std::filesystem::remove(catalogue.File());
-    BoxRecorder boxes;
-    EXPECT_EQ(OpenCatalogue(nullptr, platform::MB_ICONERROR), nullptr);
-    ASSERT_EQ(boxes.calls.size(), 1u);
-    EXPECT_EQ(boxes.calls[0].text.rfind("CODE:1002，程序数据被损坏，请联系", 0), 0u);
-    EXPECT_EQ(boxes.calls[0].text.substr(boxes.calls[0].text.size() - 6), "解决！");
-    EXPECT_EQ(boxes.calls[0].title, "Vantri.Lalora");
-    EXPECT_EQ(boxes.calls[0].flags, unsigned(platform::MB_ICONERROR));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // lalora-catalogue: writes and inspects encrypted catalogue files.
 #include "CatalogueFile.h"
-#include "store/Catalogue.h"
+#include "store/CatalogueFile.h"
 
 #include <fstream>
 #include <iostream>
@@ -28,7 +28,7 @@ std::string ReadAll(const std::string& path) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string key = kCatalogueKey;
+    std::string key = store::kCatalogueKey;
     if (args.size() >= 2 && args[args.size() - 2] == "--key") {
         key = args.back();
         args.resize(args.size() - 2);

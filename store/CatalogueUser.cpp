@@ -1,3 +1,0 @@
-#include "CatalogueUser.h"
-
-std::string g_strUserId;
