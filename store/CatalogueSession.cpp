@@ -133,7 +133,8 @@ FavouriteResult CatalogueSession::AddFavourite(std::string_view title,
     const std::optional<CatalogueTitle> found = FindTitle(title);
     const std::string number = found ? found->number : std::string();
     if (const auto favourite = LastCountedRow(sql::FavouriteOfTitle(number))) {
-        beforeRestamp();
+        if (beforeRestamp)
+            beforeRestamp();
         // Re-stamped: it moves to the top of the favourites list.
         m_connection.Execute(sql::UpdateFavourite(favourite->count + 1, favourite->number));
         return FavouriteResult::AlreadyFavourite;
