@@ -6,6 +6,7 @@
 #include "mainwnd/BBDlg.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
 #include "platform/X11InstanceMark.h"
 #include "res/DataFaultBox.h"
 #include "store/CatalogueSession.h"
@@ -92,6 +93,8 @@ bool CPlayerApp::ClaimSingleInstance() {
 
 bool CPlayerApp::InitInstance() {
     m_nExitCode = kExitNormal;
+    // Qt's own buttons and dialogs speak Chinese from the first box on.
+    platform::UseChineseQtTexts();
     if (!ClaimSingleInstance())
         return false;
     StartSkinEngine();

@@ -52,7 +52,10 @@ inline constexpr const char* kFavouriteAgainFormat = "您已经为宝宝收藏�
 inline constexpr const char* kFavouriteAddedFormat = "哇哇，成功为宝宝收藏“%s”咯！";
 inline constexpr const char* kFavouriteFailedFormat = "555~~~，为宝宝收藏“%s”没有成功哦！";
 
-// Settings dialog: the folder chooser's title and the autostart failure.
+// Settings dialog: the autostart check box (it starts with the desktop
+// session here, not with Windows), the folder chooser's title and the
+// autostart failure.
+inline constexpr const char* kAutostartCheckBox = "自动启动Lalora（系统启动时）";
 inline constexpr const char* kBrowseCacheFolderTitle = "请选择保存视频的文件夹";
 inline constexpr const char* kAutostartFailed = "系统参数错误，不能随系统启动！";
 

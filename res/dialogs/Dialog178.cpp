@@ -1,6 +1,8 @@
 // The settings dialog: the cache folder and starting with the desktop session.
 #include "Dialogs.h"
 
+#include "res/Strings.h"
+
 namespace res {
 
 using namespace platform;
@@ -20,8 +22,7 @@ const DialogTemplate& Dialog178() {
             {-1, ControlClass::Static, "缓存路径：", 23, 21, 41, 8},
             {IDC_EDIT_CACHE_PATH, ControlClass::Edit, "", 64, 19, 199, 14},
             {IDC_BTN_BROWSE, ControlClass::PushButton, "...", 265, 19, 19, 14},
-            {IDC_CHECK_AUTOSTART, ControlClass::CheckBox, "自动启动Lalora（Windows启动时）", 23, 48,
-             149, 10},
+            {IDC_CHECK_AUTOSTART, ControlClass::CheckBox, kAutostartCheckBox, 23, 48, 149, 10},
         }};
     return dialog;
 }

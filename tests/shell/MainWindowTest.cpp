@@ -12,17 +12,21 @@
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
 #include "platform/Menu.h"
+#include "platform/QtTranslations.h"
 #include "platform/Window.h"
 #include "player/ShockwaveFlash.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
+#include "tests/support/Readable.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -33,6 +37,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -194,6 +199,41 @@ TEST_F(MainWindowTest, CloseQuestionAnsweredNoKeepsRunningAndYesExits) {
     EXPECT_FALSE(dialog->IsWindowCreated());
     EXPECT_EQ(g_bExiting, 1);
     EXPECT_FALSE(dialog->m_trayIcon.IsEnabled());
+}
+
+// The real box, as the program shows it with Qt's Chinese texts: 是 and 否,
+// and 否 keeps the program running.
+TEST_F(MainWindowTest, TheCloseQuestionAsksInChinese) {
+    ASSERT_TRUE(platform::UseChineseQtTexts()) << "Qt's Chinese translations are missing";
+    auto dialog = CreateMainWindow();
+    platform::SetMessageBoxHook({});
+    QStringList buttons;
+    QString question;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        look.stop();
+        question = box->text();
+        QList<QAbstractButton*> shown = box->buttons();
+        std::sort(shown.begin(), shown.end(),
+                  [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+        QAbstractButton* no = nullptr;
+        for (QAbstractButton* button : shown) {
+            buttons << testsupport::ShownText(button->text());
+            if (buttons.back() == QStringLiteral(u"否"))
+                no = button;
+        }
+        (no ? no : shown.back())->click();
+    });
+    look.start(10);
+    dialog->SendCommand(IDC_BTN_CLOSE);
+    EXPECT_EQ(question, QStringLiteral(u"您确定要退出Lalora吗？"));
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral(u"是"), QStringLiteral(u"否")}))
+        << buttons.join(' ').toStdString();
+    EXPECT_TRUE(dialog->IsWindowCreated());
+    EXPECT_EQ(g_bExiting, 0);
 }
 
 TEST_F(MainWindowTest, EnterDoesNothingAndEscEndsWithoutTheQuestion) {
