@@ -228,10 +228,12 @@ Program::~Program() {
 }
 
 bool Program::Start(const QString& executable, const QStringList& arguments, const fs::path& folder,
-                    const QStringList& environment, const fs::path& errorLog) {
+                    const QStringList& environment, const fs::path& errorLog,
+                    const fs::path& outputLog) {
     m_process.setEnvironment(environment);
     m_process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardOutputFile(outputLog.empty() ? QProcess::nullDevice()
+                                                      : QString::fromStdString(outputLog.string()));
     m_process.setStandardErrorFile(QString::fromStdString(errorLog.string()));
     // A session of its own: the browser engine's processes stay in it.
     m_process.setChildProcessModifier([] {
@@ -337,7 +339,8 @@ QStringList ProgramCopy::Environment() const {
         environment.insert(QString::fromLatin1(name), QString::fromStdString(value.string()));
     };
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lalora.*.info=true"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("lalora.*.info=true;lalora.*.warning=true"));
     set("HOME", m_home);
     set("XDG_CONFIG_HOME", m_home / ".config");
     set("XDG_DATA_HOME", m_home / ".local/share");
@@ -705,8 +708,7 @@ int ShowCategory(const Screen& screen, const MainLayout& layout, QPoint category
     testsupport::WaitFor(
         [&] {
             shown = ShownTreeRows(screen, layout, 19);
-            return shown == rows &&
-                   InkLikeness(screen.Grab(layout.TreeRowText(0)), caption) < 0.9;
+            return shown == rows && InkLikeness(screen.Grab(layout.TreeRowText(0)), caption) < 0.9;
         },
         timeout);
     return shown;

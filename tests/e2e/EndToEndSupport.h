@@ -83,8 +83,11 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    // Standard error goes to `errorLog`, standard output to `outputLog` (to
+    // nowhere without one).
     bool Start(const QString& executable, const QStringList& arguments, const fs::path& folder,
-               const QStringList& environment, const fs::path& errorLog);
+               const QStringList& environment, const fs::path& errorLog,
+               const fs::path& outputLog = {});
     qint64 Pid() const { return m_pid; }
     Clock::time_point Started() const { return m_started; }
     bool Running() const;

@@ -1,0 +1,160 @@
+// The real program in a desktop session, seen from outside, on a private X
+// display with the demo content server: the end of the session (SIGTERM) and
+// Ctrl+C (SIGINT) end it with its exit steps, so a fetch under way leaves no
+// partial file.
+#include "EndToEndSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kMainTitle = "Lalora-Vantri";
+// Tree 1021 after 听儿歌: the open class 经典儿歌, then its titles.
+constexpr int kSongRows = 15;
+constexpr int kTwinkleRow = 1;
+const std::string kTwinkle = "小星星";  // GBK, as the catalogue holds it
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString missing = MissingTools({"Xvfb", "xdotool"});
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.toStdString();
+        logs = std::make_unique<Shots>(QStringLiteral("lalora-session"));
+        ASSERT_FALSE(logs->Folder().isEmpty());
+        std::printf("logs: %s\n", qPrintable(logs->Folder()));
+        std::fflush(stdout);
+        ASSERT_TRUE(display.Start()) << "no virtual X server";
+        screen = std::make_unique<Screen>();
+        ASSERT_TRUE(screen->Open());
+    }
+
+    void TearDown() override {
+        for (auto& program : programs)
+            program->KillAll();
+        server.reset();
+        screen.reset();
+    }
+
+    // The demo server at `rateKiB` KiB/s (0: as fast as it goes) and a
+    // program folder that uses it.
+    void Serve(int rateKiB) {
+        server = std::make_unique<ContentServer>();
+        ASSERT_TRUE(server->Start(DemoTitles(), rateKiB, scratch.Path() / "feedback.txt",
+                                  Log("contentserver.log")));
+        copy = std::make_unique<ProgramCopy>(scratch.Path(), server->Base());
+    }
+
+    fs::path Log(const std::string& name) const {
+        return fs::path(logs->Folder().toStdString()) / name;
+    }
+
+    // What a user's start has: the copy's folders and this display, and no
+    // logging rules unless `rules` gives some.
+    QStringList Environment(const QString& rules = {}) const {
+        QProcessEnvironment environment;
+        for (const QString& line : copy->Environment())
+            environment.insert(line.section('=', 0, 0), line.section('=', 1));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+        environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        if (!rules.isEmpty())
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+        environment.insert(QStringLiteral("DISPLAY"), display.Name());
+        return environment.toStringList();
+    }
+
+    Program& Start(const std::string& name, const QStringList& environment) {
+        programs.push_back(std::make_unique<Program>());
+        Program& program = *programs.back();
+        EXPECT_TRUE(program.Start(QString::fromStdString((copy->Folder() / "lalora").string()), {},
+                                  copy->Folder(), environment, Log(name + ".stderr"),
+                                  Log(name + ".stdout")));
+        return program;
+    }
+
+    std::string Said(const std::string& name) const {
+        return testsupport::ReadFile(Log(name + ".stderr")) +
+               testsupport::ReadFile(Log(name + ".stdout"));
+    }
+
+    // Waits for the main window, then shows the song tree and picks 小星星.
+    ::testing::AssertionResult ChooseTwinkle(const Program& program) {
+        unsigned long window = 0;
+        if (!testsupport::WaitFor(
+                [&] { return (window = screen->FindWindow(program.Pid(), kMainTitle)) != 0; }, 30s))
+            return ::testing::AssertionFailure() << "no main window";
+        const MainLayout layout(screen->Geometry(window));
+        if (!testsupport::WaitFor([&] { return ShownTreeRows(*screen, layout, 10) >= 5; }, 20s))
+            return ::testing::AssertionFailure() << "the home tree stays empty";
+        const int rows = std::min(kSongRows, layout.WholeTreeRows());
+        if (ShowCategory(*screen, layout, layout.CategorySongs(), rows, 10s) != rows)
+            return ::testing::AssertionFailure() << "the song tree does not show";
+        Click(layout.TreeRow(kTwinkleRow));
+        return ::testing::AssertionSuccess();
+    }
+
+    // Ends `program` as the session's end or Ctrl+C would and waits for it.
+    ::testing::AssertionResult EndsCleanlyOn(Program& program, int signal) {
+        ::kill(static_cast<pid_t>(program.Pid()), signal);
+        if (!program.WaitForExit(20s))
+            return ::testing::AssertionFailure() << "still running after signal " << signal;
+        if (!program.NormalExit() || program.ExitCode() != 0)
+            return ::testing::AssertionFailure()
+                   << "ended by the signal itself (exit code " << program.ExitCode() << ")";
+        if (!testsupport::WaitFor([&] { return program.Family().empty(); }, 15s))
+            return ::testing::AssertionFailure()
+                   << program.Family().size() << " of its processes still run";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<Shots> logs;
+    testsupport::ScratchDir scratch;
+    VirtualDisplay display;
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<ContentServer> server;
+    std::unique_ptr<ProgramCopy> copy;
+    std::vector<std::unique_ptr<Program>> programs;
+};
+
+}  // namespace
+
+// Logout (SIGTERM) and Ctrl+C (SIGINT) in the middle of a slow fetch: the
+// program runs its exit steps, the fetch takes its partial file away, and
+// every process it started ends.
+TEST_F(SessionTest, EndedFromOutsideItLeavesNoPartialFile) {
+    Serve(2);  // KiB/s: a demo title takes half a minute or more
+    const std::pair<const char*, int> requests[] = {{"sigterm", SIGTERM}, {"sigint", SIGINT}};
+    for (const auto& [name, signal] : requests) {
+        SCOPED_TRACE(name);
+        Program& program = Start(name, Environment(QStringLiteral("lalora.*.info=true")));
+        ASSERT_TRUE(ChooseTwinkle(program)) << Said(name);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return fs::exists(copy->CacheFile(kTwinkle, ".tmp")); }, 30s))
+            << "no fetch started" << Said(name);
+        EXPECT_TRUE(EndsCleanlyOn(program, signal)) << Said(name);
+        EXPECT_FALSE(fs::exists(copy->CacheFile(kTwinkle, ".tmp"))) << "the partial file stays";
+        EXPECT_FALSE(fs::exists(copy->CacheFile(kTwinkle))) << "a partial title was kept";
+    }
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
