@@ -1,6 +1,7 @@
 #include "PlayerApp.h"
 
 #include "Globals.h"
+#include "QuietTerminal.h"
 #include "external/qopfc/QoPfcSystem.h"
 #include "external/skin/SkinDLL.h"
 #include "mainwnd/BBDlg.h"
@@ -109,6 +110,7 @@ bool CPlayerApp::ClaimSingleInstance() {
 
 bool CPlayerApp::InitInstance() {
     m_nExitCode = kExitNormal;
+    KeepTheTerminalQuiet();
     // Qt's own buttons and dialogs speak Chinese from the first box on.
     platform::UseChineseQtTexts();
     if (!ClaimSingleInstance())

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -67,6 +68,11 @@ void ConfigureWebEngineProcess() {
         (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     if (headless)
         add("--disable-gpu");
+    // The engine's own log (no session bus, WebGL not offered on this graphics
+    // card, ...) says nothing a user can act on: fatal errors only, unless
+    // the flags given choose what it logs.
+    if (flags.filter(QRegularExpression(QStringLiteral("^--(log-level|enable-logging)"))).isEmpty())
+        add("--log-level=3");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     moviesandbox::RegisterScheme();

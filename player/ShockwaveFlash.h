@@ -23,8 +23,9 @@ class QTimer;
 inline constexpr int FRAME_UNKNOWN = -9999;
 
 // Sets the browser engine's process flags (no sandbox as root, no GPU without a
-// display) and registers the movie pages' URL scheme. Call once before the
-// QApplication is constructed.
+// display, its own log fatal errors only unless QTWEBENGINE_CHROMIUM_FLAGS
+// chooses a log level) and registers the movie pages' URL scheme. Call once
+// before the QApplication is constructed.
 void ConfigureWebEngineProcess();
 
 // A command the control could not carry out.

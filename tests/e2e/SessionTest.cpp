@@ -1,7 +1,8 @@
 // The real program in a desktop session, seen from outside, on a private X
-// display with the demo content server: the end of the session (SIGTERM) and
-// Ctrl+C (SIGINT) end it with its exit steps, so a fetch under way leaves no
-// partial file.
+// display with the demo content server: a start and a title played say
+// nothing on the terminal; the end of the session (SIGTERM) and Ctrl+C
+// (SIGINT) end it with its exit steps, so a fetch under way leaves no partial
+// file.
 #include "EndToEndSupport.h"
 
 #include "tests/support/TestSupport.h"
@@ -133,6 +134,38 @@ protected:
 };
 
 }  // namespace
+
+// A newcomer starts it from a terminal and plays a title: the terminal stays
+// empty, and so it does when the program ends. A logging rule still opens the
+// program's traces.
+TEST_F(SessionTest, AStartAndATitlePlayedSayNothing) {
+    Serve(0);
+    Program& program = Start("quiet", Environment());
+    ASSERT_TRUE(ChooseTwinkle(program)) << Said("quiet");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(copy->CacheFile(kTwinkle)); }, 30s))
+        << "the title never arrived";
+    const MainLayout layout(screen->Geometry(screen->FindWindow(program.Pid(), kMainTitle)));
+    std::vector<double> thumbs;
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const double thumb = SeekThumb(*screen, layout);
+            if (thumb >= 0 && (thumbs.empty() || thumb > thumbs.back()))
+                thumbs.push_back(thumb);
+            return thumbs.size() > 3;
+        },
+        20s))
+        << "the title does not play";
+    EXPECT_TRUE(EndsCleanlyOn(program, SIGTERM));
+    EXPECT_EQ(Said("quiet"), "");
+
+    // Asked for, the traces are there.
+    Program& traced = Start("traced", Environment(QStringLiteral("lalora.signals.info=true")));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return screen->FindWindow(traced.Pid(), kMainTitle) != 0; }, 30s));
+    EXPECT_TRUE(EndsCleanlyOn(traced, SIGTERM));
+    EXPECT_NE(Said("traced").find("asked to end by signal 15"), std::string::npos)
+        << Said("traced");
+}
 
 // Logout (SIGTERM) and Ctrl+C (SIGINT) in the middle of a slow fetch: the
 // program runs its exit steps, the fetch takes its partial file away, and
