@@ -237,6 +237,8 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QButtonGroup*& r
         connect(button, &QAbstractButton::clicked, this,
                 [this, id = control.id] { Dispatch(id, BN_CLICKED); });
     widget->setObjectName(QString::number(control.id));
+    if (!control.accessibleName.empty())
+        widget->setAccessibleName(GbkToQString(control.accessibleName));
     widget->setGeometry(MapDialogRect(control.x, control.y, control.cx, control.cy));
     widget->setEnabled(!(control.flags & CF_DISABLED));
     widget->setVisible(!(control.flags & CF_HIDDEN));

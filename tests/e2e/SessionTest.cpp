@@ -2,12 +2,15 @@
 // display with the demo content server: a start and a title played say
 // nothing on the terminal; the end of the session (SIGTERM) and Ctrl+C
 // (SIGINT) end it with its exit steps, so a fetch under way leaves no partial
-// file.
+// file; a screen reader finds every control by its name.
 #include "EndToEndSupport.h"
 
+#include "platform/Gbk.h"
+#include "res/Strings.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -184,6 +187,36 @@ TEST_F(SessionTest, EndedFromOutsideItLeavesNoPartialFile) {
         EXPECT_FALSE(fs::exists(copy->CacheFile(kTwinkle, ".tmp"))) << "the partial file stays";
         EXPECT_FALSE(fs::exists(copy->CacheFile(kTwinkle))) << "a partial title was kept";
     }
+}
+
+// What a screen reader meets over the desktop's accessibility bus (AT-SPI): the
+// main window's and the player's picture-only buttons by their names, and no
+// control without one.
+TEST_F(SessionTest, OverTheAccessibilityBusEveryControlHasAName) {
+    const QString missing =
+        MissingTools({"dbus-run-session", "/usr/bin/python3", "/usr/libexec/at-spi-bus-launcher"});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.toStdString();
+    Serve(0);
+    QStringList arguments = {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+                             QStringLiteral(LALORA_SOURCE_DIR "/tests/e2e/atspi_names.py"),
+                             QString::fromStdString((copy->Folder() / "lalora").string())};
+    for (const char* name :
+         {res::kNameClose, res::kNameMaximize, res::kNameMinimize, res::kNameMenu,
+          res::kNameFeedback, res::kNameSkin, res::kNameFavourite, res::kNamePlay, res::kNamePause,
+          res::kNameStop, res::kNameFullScreen})
+        arguments << platform::GbkToQString(name);
+    QProcess check;
+    check.setEnvironment(Environment());
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral("dbus-run-session"), arguments);
+    ASSERT_TRUE(check.waitForFinished(150000)) << "the check over AT-SPI did not end";
+    const QString report = QString::fromUtf8(check.readAll());
+    std::printf("%s", qPrintable(report));
+    if (check.exitCode() == 77)
+        GTEST_SKIP() << "no accessibility bus here: " << report.toStdString();
+    EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(check.exitCode(), 0) << report.toStdString();
 }
 
 int main(int argc, char** argv) {

@@ -8,6 +8,8 @@
 #include "external/skin/SkinState.h"
 #include "mainwnd/AboutDlg.h"
 #include "mainwnd/BBDlg.h"
+#include "player/DlgPlayer.h"
+#include "skin/DlgSkin.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
@@ -21,6 +23,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -444,6 +447,93 @@ TEST_F(MainWindowTest, ColourShiftChangesTheDrawnButtons) {
     SkinDLL_SetHSB(0, 0, 0);
     EXPECT_EQ(SkinState::Instance().Hsb().hue, 0);
     EXPECT_NE(plain, shifted);
+}
+
+// Over the accessibility bus every control a person can press has a name: the
+// picture-only frame and player buttons theirs, the rest their text. Each
+// window the program opens is looked at while it is up.
+TEST_F(MainWindowTest, EveryControlOfEveryWindowHasAName) {
+    auto dialog = CreateMainWindow();
+    // The start-up tick makes the panels (the player's buttons among them).
+    ASSERT_TRUE(testsupport::WaitFor([&] { return dialog->m_pDlgPlayer != nullptr; }));
+    EXPECT_EQ(testsupport::UnnamedControls(dialog.get()), QStringList());
+    const std::pair<QWidget*, const char*> named[] = {
+        {dialog->GetDlgItem(IDC_BTN_CLOSE), kNameClose},
+        {dialog->GetDlgItem(IDC_BTN_MAXIMIZE), kNameMaximize},
+        {dialog->GetDlgItem(IDC_BTN_MINIMIZE), kNameMinimize},
+        {dialog->GetDlgItem(IDC_BTN_MENU), kNameMenu},
+        {dialog->GetDlgItem(IDC_BTN_FEEDBACK), kNameFeedback},
+        {dialog->GetDlgItem(IDC_BTN_SKIN), kNameSkin},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_OPEN), kNameFavourite},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_PLAY), kNamePlay},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_PAUSE), kNamePause},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_STOP), kNameStop},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_FULL), kNameFullScreen},
+    };
+    for (const auto& [control, name] : named) {
+        ASSERT_NE(control, nullptr) << name;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << name;
+        EXPECT_EQ(accessible->text(QAccessible::Name), platform::GbkToQString(name));
+        EXPECT_EQ(accessible->role(), QAccessible::PushButton) << name;
+    }
+    // The maximise button says what it does now.
+    const auto maximiseName = [&] {
+        return QAccessible::queryAccessibleInterface(dialog->GetDlgItem(IDC_BTN_MAXIMIZE))
+            ->text(QAccessible::Name);
+    };
+    dialog->Maximize();
+    EXPECT_EQ(maximiseName(), platform::GbkToQString(kNameRestore));
+    dialog->Restore();
+    EXPECT_EQ(maximiseName(), platform::GbkToQString(kNameMaximize));
+
+    // The skin chooser, a window of its own.
+    dialog->SendCommand(IDC_BTN_SKIN);
+    ASSERT_NE(dialog->m_pDlgSkin, nullptr);
+    EXPECT_EQ(testsupport::UnnamedControls(dialog->m_pDlgSkin), QStringList());
+
+    // The pop-ups and the dialogs, each looked at while it is up, then closed.
+    platform::SetMenuHook({});
+    struct Seen {
+        QString what;
+        QStringList unnamed;
+        int controls = 0;
+    };
+    std::vector<Seen> seen;
+    const auto lookAtTheNextWindow = [&](const char* what) {
+        auto* look = new QTimer;
+        QObject::connect(look, &QTimer::timeout, [&seen, look, what] {
+            QWidget* up = QApplication::activePopupWidget();
+            if (!up)
+                up = QApplication::activeModalWidget();
+            if (!up || !up->isVisible())
+                return;
+            look->stop();
+            look->deleteLater();
+            seen.push_back({QString::fromUtf8(what), testsupport::UnnamedControls(up),
+                            static_cast<int>(up->findChildren<QAbstractButton*>().size() +
+                                             up->actions().size())});
+            up->close();
+        });
+        look->start(10);
+    };
+    lookAtTheNextWindow("tray menu");
+    dialog->OnTrayNotify(136, platform::WM_RBUTTONUP);
+    lookAtTheNextWindow("menu button pop-up");
+    dialog->SendCommand(IDC_BTN_MENU);
+    lookAtTheNextWindow("about box");
+    dialog->SendCommand(ID_MENU_ABOUT);
+    lookAtTheNextWindow("settings");
+    dialog->SendCommand(ID_MENU_SETTINGS);
+    lookAtTheNextWindow("feedback");
+    dialog->SendCommand(IDC_BTN_FEEDBACK);
+    ASSERT_EQ(seen.size(), 5u);
+    for (const Seen& window : seen) {
+        EXPECT_EQ(window.unnamed, QStringList()) << window.what.toStdString();
+        if (window.what != QLatin1String("feedback")) {  // nothing but its page
+            EXPECT_GT(window.controls, 0) << window.what.toStdString();
+        }
+    }
 }
 
 TEST(RandomBetween, StaysInRangeAndVaries) {

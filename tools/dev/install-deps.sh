@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev liblzma-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   fonts-wqy-zenhei xvfb xauth xdotool x11-utils imagemagick trayer curl
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 missing=()
 for package in "${packages[@]}"; do
