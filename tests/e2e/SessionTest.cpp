@@ -1,8 +1,9 @@
-// The real program in a desktop session, seen from outside, on a private X
-// display with the demo content server: a start and a title played say
+// The real program in a desktop session, seen from outside, on private X
+// displays with the demo content server: a start and a title played say
 // nothing on the terminal; the end of the session (SIGTERM) and Ctrl+C
 // (SIGINT) end it with its exit steps, so a fetch under way leaves no partial
-// file; a screen reader finds every control by its name.
+// file; and with an instance on each of two displays, the updater's
+// acknowledgement ends only the instance of its own display.
 #include "EndToEndSupport.h"
 
 #include "platform/Gbk.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,47 @@ TEST_F(SessionTest, EndedFromOutsideItLeavesNoPartialFile) {
         EXPECT_FALSE(fs::exists(copy->CacheFile(kTwinkle, ".tmp"))) << "the partial file stays";
         EXPECT_FALSE(fs::exists(copy->CacheFile(kTwinkle))) << "a partial title was kept";
     }
+}
+
+// One instance on each of two displays of one user: the updater on the second
+// display acknowledges, and only the second instance ends.
+TEST_F(SessionTest, TheAcknowledgementEndsOnlyTheInstanceOfItsDisplay) {
+    Serve(0);
+    VirtualDisplay second;
+    const QString first = display.Name();
+    const auto environmentOn = [&](const QString& name) {
+        QStringList environment = Environment(QStringLiteral("lalora.*.info=true"));
+        environment.replaceInStrings(QRegularExpression(QStringLiteral("^DISPLAY=.*")),
+                                     QStringLiteral("DISPLAY=") + name);
+        return environment;
+    };
+    // Sends `text` with the copy-data tool as the updater of display `name` would.
+    const auto send = [&](const QString& name, const char* text) {
+        QProcess tool;
+        tool.setEnvironment(environmentOn(name));
+        tool.start(QStringLiteral(LALORA_COPYDATA), {QStringLiteral("lalora"), text});
+        return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
+               tool.exitCode() == 0;
+    };
+    Program& onFirst = Start("first", environmentOn(first));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return send(first, "hello"); }, 30s))
+        << "the first instance never listened" << Said("first");
+    ASSERT_TRUE(second.Start()) << "no second X server";
+    Program& onSecond = Start("second", environmentOn(second.Name()));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return send(second.Name(), "hello"); }, 30s))
+        << "the second instance never listened" << Said("second");
+    EXPECT_TRUE(onFirst.Running());
+    EXPECT_TRUE(onSecond.Running()) << "one instance per display";
+
+    ASSERT_TRUE(send(second.Name(), "Pondel is ok!"));
+    EXPECT_TRUE(onSecond.WaitForExit(20s)) << "the acknowledged instance runs on";
+    EXPECT_EQ(onSecond.ExitCode(), 0);
+    EXPECT_TRUE(onFirst.Running()) << "the instance of the other display ended";
+    EXPECT_TRUE(send(first, "hello")) << "the other display's instance stopped listening";
+
+    ASSERT_TRUE(send(first, "Pondel is ok!"));
+    EXPECT_TRUE(onFirst.WaitForExit(20s));
+    EXPECT_EQ(onFirst.ExitCode(), 0);
 }
 
 // What a screen reader meets over the desktop's accessibility bus (AT-SPI): the
