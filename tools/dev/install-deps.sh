@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev
   fonts-wqy-zenhei xvfb xauth xdotool x11-utils imagemagick trayer curl
   dbus-daemon at-spi2-core python3-pyatspi
+  openbox tint2 xcompmgr weston xwayland qt6-wayland
 )
 missing=()
 for package in "${packages[@]}"; do
