@@ -259,13 +259,16 @@ bool CDialog::CreateWindowAndChildren(QWidget* parent) {
         move(area.center() - QPoint(client.width() / 2, client.height() / 2));
         if (m_template.styles & DS_CAPTION)
             setWindowTitle(GbkToQString(m_template.caption));
-        winId();  // the window exists from here on, as OnInitDialog expects
     }
     QButtonGroup* radioGroup = nullptr;
     for (const auto& control : m_template.controls)
         m_controls[control.id] = CreateControl(control, radioGroup);
     m_created = true;
     DoDataExchange();
+    // The window exists from here on, as OnInitDialog expects; made after the
+    // controls are bound, it is made as they need it (see ComposeWithOpenGl).
+    if (isWindow())
+        winId();
     OnInitDialog();
     return !m_destroyed;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
+#include "platform/Window.h"
 #include "player/swf/Swf.h"
 
 #include <QChildEvent>
@@ -105,6 +106,7 @@ bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) 
     moviesandbox::SetRuntimeFolder(
         QString::fromStdString(platform::FsPath(RuffleFolder()).string()));
     m_controlId = id;
+    platform::ComposeWithOpenGl(parent);
     setParent(parent);
     setGeometry(rect);
 

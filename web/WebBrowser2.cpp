@@ -6,6 +6,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Gbk.h"
+#include "platform/Window.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -54,6 +55,7 @@ CWebBrowser2::~CWebBrowser2() {
 bool CWebBrowser2::SubclassDlgItem(int id, platform::CDialog* parent) {
     if (!parent || !parent->GetDlgItem(id) || !CreateControl())
         return false;
+    platform::ComposeWithOpenGl(parent);
     parent->ReplaceDlgItem(id, this);
     return true;
 }
@@ -61,6 +63,7 @@ bool CWebBrowser2::SubclassDlgItem(int id, platform::CDialog* parent) {
 bool CWebBrowser2::Create(QWidget* parent, const QRect& rect, int id) {
     if (!CreateControl())
         return false;
+    platform::ComposeWithOpenGl(parent);
     setParent(parent);
     setObjectName(QString::number(id));
     setGeometry(rect);
