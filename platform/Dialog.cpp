@@ -267,8 +267,11 @@ bool CDialog::CreateWindowAndChildren(QWidget* parent) {
     DoDataExchange();
     // The window exists from here on, as OnInitDialog expects; made after the
     // controls are bound, it is made as they need it (see ComposeWithOpenGl).
+    // Not by winId(): for a window owned by another one that would make every
+    // control of the owner a native window, which an OpenGL-composed owner
+    // cannot paint (they stay grey).
     if (isWindow())
-        winId();
+        create();
     OnInitDialog();
     return !m_destroyed;
 }

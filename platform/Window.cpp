@@ -129,8 +129,11 @@ void SetProp(QWidget* window, std::string_view name, long value) {
     if (!window)
         return;
     window->setProperty(PropertyName(name).constData(), QVariant::fromValue<qlonglong>(value));
+    // winId() only when there is no window yet: on a created window owned by
+    // another one it would make the owner's controls native windows.
     if (window->isWindow())
-        SetX11Property(window->winId(), name, value);
+        SetX11Property(window->internalWinId() ? window->internalWinId() : window->winId(), name,
+                       value);
 }
 
 void RemoveProps(QWidget* window) {
