@@ -26,6 +26,12 @@ bool IsWebAddress(const QUrl& url) {
     return url == QUrl(QStringLiteral("about:blank"));
 }
 
+// "host:8080/a" parses as the scheme "host"; a port after it says it is a host.
+bool HasScheme(const QString& address) {
+    return !QUrl(address).scheme().isEmpty() &&
+           QUrl(QStringLiteral("http://") + address).port() == -1;
+}
+
 }  // namespace
 
 CWebBrowser2::CWebBrowser2() : m_pOccManager(std::make_unique<CCustomOccManager>()) {
@@ -115,12 +121,23 @@ void CWebBrowser2::Navigate(const std::string& gbkUrl) {
         qCWarning(lcWeb) << "Navigate before the control exists";
         return;
     }
-    const QUrl url(platform::GbkToQString(gbkUrl));
-    if (!IsWebAddress(url)) {
-        qCWarning(lcWeb) << "refused to navigate to a" << url.scheme() << "address";
+    const std::string address = LoadableAddress(gbkUrl);
+    if (address.empty()) {
+        qCWarning(lcWeb) << "refused to navigate to a"
+                         << QUrl(platform::GbkToQString(gbkUrl)).scheme() << "address";
         return;
     }
-    m_site->load(url);
+    m_site->load(QUrl(platform::GbkToQString(address)));
+}
+
+std::string CWebBrowser2::LoadableAddress(const std::string& gbkUrl) {
+    const QString address = platform::GbkToQString(gbkUrl);
+    if (IsWebAddress(QUrl(address)))
+        return gbkUrl;
+    if (address.isEmpty() || HasScheme(address))
+        return {};
+    const std::string typed = "http://" + gbkUrl;
+    return IsWebAddress(QUrl(platform::GbkToQString(typed))) ? typed : std::string();
 }
 
 void CWebBrowser2::SetSilent(bool silent) {

@@ -139,6 +139,34 @@ TEST_F(BrowserTest, AnAlertLoopShowsAFewBoxesAndThePageGoesOn) {
         EXPECT_EQ(boxes.boxes[i].text, "again " + std::to_string(i));
 }
 
+// What the control loads for an address: web addresses as they are, one
+// without a scheme as an http one, nothing else.
+TEST(BrowserAddresses, WebAddressesLoadAsTheyAreAndAddressesWithoutASchemeAsHttp) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://a.test/x?y=1", "http://a.test/x?y=1"},
+        {"HTTPS://b.test/", "HTTPS://b.test/"},
+        {"about:blank", "about:blank"},
+        {"www.example.com/a", "http://www.example.com/a"},
+        {"localhost:8080/page", "http://localhost:8080/page"},
+        {"127.0.0.1:27183/bbad.asp?from=movie", "http://127.0.0.1:27183/bbad.asp?from=movie"},
+        {"动画.test/小星星", "http://动画.test/小星星"},
+        // Refused: local files and paths, script addresses, other schemes.
+        {"file:///etc/hostname", ""},
+        {"FILE:///etc/hostname", ""},
+        {"/etc/hostname", ""},
+        {"javascript:alert(1)", ""},
+        {"data:text/html,<p>x</p>", ""},
+        {"mailto:a@b.test", ""},
+        {"ftp://e.test/", ""},
+        {"about:config", ""},
+        {"http://", ""},
+        {"C:\\cartoon.htm", ""},
+        {"", ""},
+    };
+    for (const auto& [address, loaded] : cases)
+        EXPECT_EQ(CWebBrowser2::LoadableAddress(address), loaded) << address;
+}
+
 TEST_F(BrowserTest, PagesAndTheirFramesFindNoExternalObject) {
     const std::string probe =
         "<script>window.before = typeof window.external;"
