@@ -31,6 +31,10 @@
 namespace {
 
 constexpr int kCommandTimeoutMs = 2000;
+// A large title takes longer to unpack before it can tell its frame count:
+// this much more time per MiB (uncompressed), up to kHeaderCountAfterMaxMs.
+constexpr int kHeaderCountPerMiBMs = 1000;
+constexpr int kHeaderCountAfterMaxMs = 15000;
 // Commands kept while a movie loads; only the latest ones matter.
 constexpr std::size_t kMaxQueued = 8;
 
@@ -124,6 +128,9 @@ bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) 
     m_answerTimer = new QTimer(this);
     m_answerTimer->setSingleShot(true);
     connect(m_answerTimer, &QTimer::timeout, this, &CShockwaveFlash::OnAnswerTimeout);
+    m_headerTimer = new QTimer(this);
+    m_headerTimer->setSingleShot(true);
+    connect(m_headerTimer, &QTimer::timeout, this, &CShockwaveFlash::CountFromHeader);
     connect(m_page, &RufflePage::MessageArrived, this, &CShockwaveFlash::OnPageMessage);
     connect(m_page, &RufflePage::PageOpened, this, &CShockwaveFlash::OnPageOpened);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
@@ -179,7 +186,7 @@ int CShockwaveFlash::GetTotalFrames() const {
 }
 
 int CShockwaveFlash::CurrentFrame() const {
-    return m_state.current;
+    return m_headerTimeline.IsOn() ? m_headerTimeline.Frame() : m_state.current;
 }
 
 void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
@@ -188,6 +195,9 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
         return;
     ++m_generation;
     m_state = {};
+    m_headerTimer->stop();
+    m_headerTimeline.Stop();
+    m_headerFrames = 0;
     EndCommands(QStringLiteral("the movie was replaced"));
     m_pendingBridgeUrl.clear();
     m_titleUrl.clear();
@@ -221,6 +231,9 @@ bool CShockwaveFlash::PrepareMovie(const std::string& gbkPath) {
     const moviesandbox::MovieUrls urls =
         moviesandbox::AddMovie(QString::fromStdString(titlePath.string()));
     m_page->NoteMovie(info->fileLength);
+    m_headerFrames = info->frameCount;
+    m_headerRate = info->frameRate;
+    m_headerLength = info->fileLength;
     m_movieToken = urls.token;
     const swf::Bytes bridge =
         swf::WriteBridge(*info, urls.title.toString(QUrl::FullyEncoded).toStdString());
@@ -259,6 +272,11 @@ void CShockwaveFlash::OnPageMessage(const QString& json) {
     const QString type = message.value("type").toString();
     if (type == "ready") {
         m_state.ready = true;
+        if (m_state.total == FRAME_UNKNOWN) {
+            const qint64 mib = m_headerLength >> 20;
+            m_headerTimer->start(static_cast<int>(std::min<qint64>(
+                kHeaderCountAfterMs + mib * kHeaderCountPerMiBMs, kHeaderCountAfterMaxMs)));
+        }
     } else if (type == "state") {
         // While a command is under way its answer tells the state after it.
         if (!m_inFlight)
@@ -271,9 +289,23 @@ void CShockwaveFlash::OnPageMessage(const QString& json) {
 
 void CShockwaveFlash::MarkFailed() {
     // The frame shown last stays the current frame.
+    m_state.current = CurrentFrame();
     m_state.ready = false;
     m_state.failed = true;
     m_state.total = FRAME_UNKNOWN;
+    m_headerTimer->stop();
+    m_headerTimeline.Stop();
+}
+
+void CShockwaveFlash::CountFromHeader() {
+    if (!m_state.ready || m_state.failed || m_state.total != FRAME_UNKNOWN || m_headerFrames <= 0)
+        return;
+    qCWarning(lcPlayer) << "the movie has not told its frame count; counting" << m_headerFrames
+                        << "frames at" << m_headerRate << "a second from its header";
+    m_headerTimeline.Start(m_headerFrames, m_headerRate);
+    m_state.total = m_headerFrames;
+    // The commands that waited for the movie go now.
+    SendNext();
 }
 
 void CShockwaveFlash::ApplyState(const QVariantMap& values) {
@@ -283,8 +315,15 @@ void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     m_state.seq = seq;
     const int total = values.value("total").toInt();
     const int current = values.value("current").toInt();
-    // The bridge answers -1 until the title has loaded.
-    m_state.total = total >= 0 ? total : FRAME_UNKNOWN;
+    // The bridge answers -1 until the title has loaded; a title counted from
+    // its header keeps that count until it tells its own.
+    if (total >= 0) {
+        m_headerTimer->stop();
+        m_headerTimeline.Stop();
+        m_state.total = total;
+    } else if (!m_headerTimeline.IsOn()) {
+        m_state.total = FRAME_UNKNOWN;
+    }
     if (current >= 0)
         m_state.current = current;
     SendNext();
@@ -435,19 +474,27 @@ void CShockwaveFlash::SetFrameNum(int frame) {
     CheckAnswering();
     if (Answering())
         m_state.current = std::clamp(frame, 0, std::max(0, m_state.total - 1));
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.GoTo(frame);
     Enqueue({PageCall("gotoFrame", {frame}), true, nullptr});
 }
 
 void CShockwaveFlash::Play() {
     if (!m_view || m_pageBroken)
         return;
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.Play();
     Enqueue({PlayCall(), false, nullptr});
 }
 
 void CShockwaveFlash::Stop() {
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.Halt();
     RunCommand(PageCall("pause", {}));
 }
 
 void CShockwaveFlash::Rewind() {
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.GoTo(0);
     RunCommand(PageCall("rewind", {}));
 }

@@ -12,6 +12,7 @@
 namespace swf::detail {
 
 enum class Op : std::uint8_t {
+    Throw = 0x03,
     Jump = 0x10,
     IfFalse = 0x12,
     PushByte = 0x24,

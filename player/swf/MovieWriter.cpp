@@ -111,14 +111,22 @@ Bytes StartTone() {
     return {static_cast<std::uint8_t>(kToneId), static_cast<std::uint8_t>(kToneId >> 8), 0};
 }
 
-// The document class an ActionScript 3 movie needs for its main timeline.
-Bytes MovieClass() {
+// The document class an ActionScript 3 movie needs for its main timeline;
+// `fails`: its constructor throws once the clip itself is built.
+Bytes MovieClass(bool fails) {
     detail::AbcFile abc;
     detail::AbcFile::Body ctor;
     ctor.code.Do(detail::Op::GetLocal0);
     ctor.code.Do(detail::Op::PushScope);
     ctor.code.Do(detail::Op::GetLocal0);
     ctor.code.Do(detail::Op::ConstructSuper, 0);
+    if (fails) {
+        const std::uint32_t error = abc.QName("", "Error");
+        ctor.code.Do(detail::Op::FindPropStrict, error);
+        ctor.code.Do(detail::Op::PushString, abc.String("the movie's own script failed"));
+        ctor.code.Do(detail::Op::ConstructProp, error, 1);
+        ctor.code.Do(detail::Op::Throw);
+    }
     ctor.code.Do(detail::Op::ReturnVoid);
     abc.AddClass("LaloraMovie", abc.QName("flash.display", "MovieClip"), std::move(ctor), {}, {});
     return detail::DoAbcBody(abc.Finish());
@@ -138,7 +146,7 @@ Bytes WriteMovie(const MovieOptions& options) {
     tags.Tag(detail::kFileAttributes, detail::FileAttributesBody(as3));
     tags.Tag(detail::kSetBackgroundColor, detail::BackgroundBody(options.backgroundRgb));
     if (as3) {
-        tags.Tag(detail::kDoAbc, MovieClass());
+        tags.Tag(detail::kDoAbc, MovieClass(options.failsAtStart));
         tags.Tag(detail::kSymbolClass, detail::SymbolClassBody("LaloraMovie"));
     }
     tags.Tag(detail::kDefineShape, SquareShape(side));
