@@ -162,7 +162,10 @@ void CDlgPlayer::OnPlay() {
 void CDlgPlayer::OnPause() {
     if (!m_pFlash)
         return;
-    m_pFlash->Stop();
+    // Without waiting for the movie: the main window pauses the panel in the
+    // middle of a change of view, and a fetch's "100%" must not start a title
+    // in the middle of it that the change then hides.
+    m_pFlash->Pause();
     if (m_nProgressTimer == 0) {
         m_timers.SetTimer(IDT_PROGRESS, kTimerPeriodMs);
         m_nProgressTimer = IDT_PROGRESS;

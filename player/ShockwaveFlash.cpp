@@ -493,6 +493,15 @@ void CShockwaveFlash::Stop() {
     RunCommand(PageCall("pause", {}));
 }
 
+void CShockwaveFlash::Pause() {
+    if (!m_view)
+        return;
+    CheckAnswering();
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.Halt();
+    Enqueue({PageCall("pause", {}), false, nullptr});
+}
+
 void CShockwaveFlash::Rewind() {
     if (m_headerTimeline.IsOn())
         m_headerTimeline.GoTo(0);

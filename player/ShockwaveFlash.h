@@ -76,6 +76,11 @@ public:
     // reports a failure or it does not answer in time.
     void Stop();    // halts on the current frame: picture, nested clips and sound
     void Rewind();  // to frame 0, halted there
+    // Halts as Stop does without waiting for the movie, so that nothing else
+    // runs meanwhile (a wait runs the event loop): for callers in the middle
+    // of a change of their own. Raises FlashError only when the movie is
+    // known to have stopped answering.
+    void Pause();
 
 signals:
     // A double click on the movie, as the window system delivered it.
