@@ -4,6 +4,7 @@
 #include "download/CacheFile.h"
 #include "player/PlayerLog.h"
 #include "player/ShockwaveFlash.h"
+#include "player/WaitingPicture.h"
 
 #include "external/skin/SkinDLL.h"
 #include "platform/FileSystem.h"
@@ -69,6 +70,11 @@ bool CDlgPlayer::OnInitDialog() {
     // Keys and right-button presses never reach the panel or the movie.
     qApp->installEventFilter(this);
 
+    // Over the movie area while a title is being prepared, not before the first.
+    m_waiting = new WaitingPicture(this);
+    m_waiting->hide();
+    connect(m_waiting, &WaitingPicture::DoubleClicked, this, &CDlgPlayer::ToggleFullScreen);
+
     ArrangeControls();
     m_timers.SetTimer(IDT_TITLE, kTimerPeriodMs);
     m_nTitleTimer = IDT_TITLE;
@@ -133,6 +139,7 @@ void CDlgPlayer::CreateFlash() {
     connect(m_pFlash.get(), &CShockwaveFlash::DoubleClicked, this, &CDlgPlayer::ToggleFullScreen);
     m_pFlash->LoadMovie(0, m_strMoviePath);
     ArrangeControls();
+    UpdateWaiting();
 }
 
 void CDlgPlayer::DestroyFlash() {
@@ -145,6 +152,18 @@ void CDlgPlayer::DestroyFlash() {
         qCWarning(lcPlayer) << "old movie did not stop:" << e.what();
     }
     m_pFlash.reset();
+    UpdateWaiting();
+}
+
+void CDlgPlayer::UpdateWaiting() {
+    if (!m_waiting)
+        return;
+    const bool waiting = m_pFlash && m_pFlash->GetTotalFrames() == FRAME_UNKNOWN;
+    if (waiting != m_waiting->isHidden())
+        return;
+    m_waiting->setVisible(waiting);
+    if (waiting)
+        m_waiting->raise();
 }
 
 void CDlgPlayer::OnPlay() {
@@ -206,6 +225,8 @@ void CDlgPlayer::OnSeek(CXScrollBar* scrollBar) {
 void CDlgPlayer::OnTimer(unsigned id) {
     if (!m_pFlash)
         return;
+    if (id == m_nTitleTimer)
+        UpdateWaiting();
     int current = m_pFlash->CurrentFrame();
     const int total = m_pFlash->GetTotalFrames();
     if (id == m_nProgressTimer) {
@@ -249,6 +270,8 @@ void CDlgPlayer::ArrangeControls() {
         if (m_pFlash)
             platform::MoveWindow(m_pFlash.get(), movie.x(), movie.y(), movie.width(),
                                  movie.height());
+        if (m_waiting)
+            m_waiting->setGeometry(movie);
     }
     if (m_seekBar.parentWidget()) {
         m_seekBar.SetTrackWidth(R - L - 10);
