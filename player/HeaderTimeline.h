@@ -17,7 +17,7 @@ public:
     // Counts from frame 0 of `frames` at `rate` frames a second, playing.
     void Start(int frames, double rate);
     // Counts no more: the movie tells its own frames, or has none.
-    void Stop() { m_frames = 0; }
+    void End() { m_frames = 0; }
     bool IsOn() const { return m_frames > 0; }
 
     int Frames() const { return m_frames; }

@@ -196,7 +196,7 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
     ++m_generation;
     m_state = {};
     m_headerTimer->stop();
-    m_headerTimeline.Stop();
+    m_headerTimeline.End();
     m_headerFrames = 0;
     EndCommands(QStringLiteral("the movie was replaced"));
     m_pendingBridgeUrl.clear();
@@ -294,7 +294,7 @@ void CShockwaveFlash::MarkFailed() {
     m_state.failed = true;
     m_state.total = FRAME_UNKNOWN;
     m_headerTimer->stop();
-    m_headerTimeline.Stop();
+    m_headerTimeline.End();
 }
 
 void CShockwaveFlash::CountFromHeader() {
@@ -319,7 +319,7 @@ void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     // its header keeps that count until it tells its own.
     if (total >= 0) {
         m_headerTimer->stop();
-        m_headerTimeline.Stop();
+        m_headerTimeline.End();
         m_state.total = total;
     } else if (!m_headerTimeline.IsOn()) {
         m_state.total = FRAME_UNKNOWN;

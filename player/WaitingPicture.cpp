@@ -160,6 +160,7 @@ void WaitingPicture::timerEvent(QTimerEvent* event) {
 }
 
 void WaitingPicture::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Told after the event, as whoever listens may move this window.
     if (event->button() == Qt::LeftButton)
-        emit DoubleClicked();
+        QMetaObject::invokeMethod(this, &WaitingPicture::DoubleClicked, Qt::QueuedConnection);
 }

@@ -353,7 +353,7 @@ TEST(HeaderTimelineTest, CountsFramesByTheTimePlayed) {
         step.act();
         EXPECT_EQ(timeline.Frame(), step.frame) << step.step;
     }
-    timeline.Stop();
+    timeline.End();
     EXPECT_FALSE(timeline.IsOn());
 }
 

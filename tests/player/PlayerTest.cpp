@@ -230,6 +230,14 @@ TEST_F(PlayerTest, AWaitingPictureStandsForTheMovieUntilItAnswers) {
     if (const char* folder = std::getenv("PLAYER_TEST_PICTURES"))
         player.grab().save(QString::fromLocal8Bit(folder) + "/waiting.png");
 
+    // A double click on it fills the screen, as one on the movie does.
+    const QPointF middle(waiting->width() / 2.0, waiting->height() / 2.0);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, middle, waiting->mapToGlobal(middle),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(waiting, &doubleClick);
+    EXPECT_TRUE(WaitFor([&] { return player.IsFullScreen(); }));
+    player.ToggleFullScreen();
+
     // Hidden with the panel, it stops; it goes on when the panel comes back.
     platform::ShowWindow(&player, platform::SW_HIDE);
     EXPECT_FALSE(waiting->IsAnimating());
