@@ -5,12 +5,12 @@
 #include "player/swf/Swf.h"
 
 #include "platform/Gbk.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QWebEngineView>
 #include <QWidget>
@@ -247,32 +247,11 @@ TEST_F(FlashFailures, ABusyPageMakesCommandsRaiseUntilTheNextMovie) {
     EXPECT_NO_THROW(m_flash->Stop());
 }
 
-// Debug lines of the player's category while it lives.
-class PlayerLogCapture {
-public:
-    PlayerLogCapture() {
-        QLoggingCategory::setFilterRules(QStringLiteral("lalora.player.debug=true"));
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
-                                               const QString& text) { s_lines->push_back(text); });
-    }
-    ~PlayerLogCapture() {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-        s_lines = nullptr;
-    }
-    std::vector<QString> lines;
-
-private:
-    static inline std::vector<QString>* s_lines = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
-
 // A title whose own script fails as it starts never tells its frame count:
 // after a while it is counted from its header, and the commands still work.
 TEST_F(FlashFailures, ATitleWhoseScriptFailsAsItStartsIsCountedFromItsHeader) {
     ASSERT_TRUE(CreateControl());
-    PlayerLogCapture log;
+    testsupport::LogRecorder log("lalora.player");
     swf::MovieOptions format;
     format.script = swf::Script::As3;
     format.failsAtStart = true;
@@ -296,9 +275,10 @@ TEST_F(FlashFailures, ATitleWhoseScriptFailsAsItStartsIsCountedFromItsHeader) {
     EXPECT_EQ(m_flash->GetTotalFrames(), 90);
 
     // The engine's error line is in the debug log whole, the script's own words included.
-    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const QString& line) {
-        return line.contains(QStringLiteral("Error running AVM2")) &&
-               line.contains(QStringLiteral("the movie's own script failed"));
+    const std::vector<std::string> lines = log.Messages();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Error running AVM2") != std::string::npos &&
+               line.find("the movie's own script failed") != std::string::npos;
     }));
 
     // The next title tells its own count again.
