@@ -7,7 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
 #include "platform/Window.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // commands, replacing the movie, unreadable files, the picture, double clicks.
 #include "player/HeaderTimeline.h"
 #include "player/ShockwaveFlash.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include "platform/Gbk.h"
 #include "tests/support/LogRecorder.h"

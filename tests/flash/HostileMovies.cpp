@@ -2,9 +2,9 @@
 // road out of the movie page the player offers a movie.
 #include "HostileMovies.h"
 
-#include "player/swf/Abc.h"
-#include "player/swf/Avm1.h"
-#include "player/swf/SwfEncoding.h"
+#include "swf/Abc.h"
+#include "swf/Avm1.h"
+#include "swf/SwfEncoding.h"
 
 #include <algorithm>
 #include <functional>

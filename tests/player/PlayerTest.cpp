@@ -2,7 +2,7 @@
 #include "player/DlgPlayer.h"
 #include "player/ShockwaveFlash.h"
 #include "player/WaitingPicture.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include "external/skin/SkinDLL.h"
 #include "platform/Format.h"

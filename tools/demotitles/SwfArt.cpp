@@ -5,7 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "SwfEncoding.h"
+#include "swf/SwfEncoding.h"
 
 namespace demotitles {
 namespace {

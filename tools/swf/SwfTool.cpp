@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Swf.h"
+#include "swf/Swf.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Abc.h"
+#include "swf/Abc.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Swf.h"
+#include "swf/Swf.h"
 
 namespace swf::detail {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "Abc.h"
-#include "Swf.h"
-#include "SwfEncoding.h"
+#include "swf/Abc.h"
+#include "swf/Swf.h"
+#include "swf/SwfEncoding.h"
 
 namespace swf {
 namespace {

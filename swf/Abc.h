@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "SwfEncoding.h"
+#include "swf/SwfEncoding.h"
 
 namespace swf::detail {
 

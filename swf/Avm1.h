@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SwfEncoding.h"
+#include "swf/SwfEncoding.h"
 
 namespace swf::detail {
 

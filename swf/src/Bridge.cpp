@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "Abc.h"
-#include "Avm1.h"
-#include "Swf.h"
-#include "SwfEncoding.h"
+#include "swf/Abc.h"
+#include "swf/Avm1.h"
+#include "swf/Swf.h"
+#include "swf/SwfEncoding.h"
 
 namespace swf {
 namespace {

@@ -1,4 +1,4 @@
-#include "Avm1.h"
+#include "swf/Avm1.h"
 
 #include <stdexcept>
 

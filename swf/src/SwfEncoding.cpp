@@ -1,4 +1,4 @@
-#include "SwfEncoding.h"
+#include "swf/SwfEncoding.h"
 
 #include <zlib.h>
 
