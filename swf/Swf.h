@@ -1,7 +1,8 @@
 #pragma once
 // Reading and writing Flash movies (.swf): the header facts the player needs,
 // small real movies for tests and the demo, and the bridge movies through which
-// the player drives a title.
+// the player drives a title. With Assembly.h (movies written tag by tag) this is
+// all the library offers; what is under swf/src/ is its own.
 #include <cstdint>
 #include <optional>
 #include <string>
