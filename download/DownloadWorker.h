@@ -20,7 +20,7 @@
 //    file and ends. Destroying the main window at any moment ends the fetch
 //    the same way without the worker touching the window again; the destruction
 //    waits only for the worker's file clean-up (bounded), never the network.
-#include "CacheFile.h"
+#include "cache/CacheFile.h"
 #include "DownloadShared.h"
 
 #include <chrono>

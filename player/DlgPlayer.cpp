@@ -1,7 +1,7 @@
 #include "DlgPlayer.h"
 
 #include "player/Favourites.h"
-#include "download/CacheFile.h"
+#include "cache/CacheFile.h"
 #include "player/PlayerLog.h"
 #include "player/ShockwaveFlash.h"
 #include "player/WaitingPicture.h"
