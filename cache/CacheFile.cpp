@@ -4,6 +4,8 @@
 
 #include "platform/Gbk.h"
 
+#include <string_view>
+
 namespace {
 
 // GBK and GB18030 trail bytes are 0x30 and above, so a byte scan for '/', '.',
@@ -75,4 +77,12 @@ std::string TitleOfCacheFileName(const std::string& fileName) {
         i += 2;
     }
     return title;
+}
+
+std::string CacheTempPath(const std::string& titlePath) {
+    constexpr std::string_view kSwf = ".swf";
+    if (titlePath.size() >= kSwf.size() &&
+        titlePath.compare(titlePath.size() - kSwf.size(), kSwf.size(), kSwf) == 0)
+        return titlePath.substr(0, titlePath.size() - kSwf.size()) + ".tmp";
+    return titlePath + ".tmp";
 }

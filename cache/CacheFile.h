@@ -20,3 +20,7 @@ std::string CacheFileName(const std::string& titleName);
 // The title a cache file name stands for: CacheFileName undone. A name that
 // is not an escaped one is the title itself.
 std::string TitleOfCacheFileName(const std::string& fileName);
+
+// The file a title is written into while it arrives, beside its final place:
+// `titlePath` with its ".swf" replaced by ".tmp".
+std::string CacheTempPath(const std::string& titlePath);

@@ -17,20 +17,20 @@ bool IsMissingTitle(long status) {
 
 AnswerVerdict JudgeAnswer(long status, std::uint64_t bodyBytes, bool movieSignature) {
     if (status < 200 || IsPassingFailure(status))
-        return AnswerVerdict::Fail;
+        return AnswerVerdict::TryLater;
     if (IsMissingTitle(status) || bodyBytes < kPlaceholderBelowBytes)
         return AnswerVerdict::UsePlaceholder;
     if (status < 300 && movieSignature)
         return AnswerVerdict::KeepBody;
     // A long error or login page.
-    return AnswerVerdict::Fail;
+    return AnswerVerdict::NotKept;
 }
 
 bool AnswerSettled(long status, std::uint64_t bodyBytesSoFar, bool movieSignature) {
     if (status < 200 || IsPassingFailure(status) || IsMissingTitle(status))
         return true;
     return bodyBytesSoFar >= kPlaceholderBelowBytes &&
-           JudgeAnswer(status, bodyBytesSoFar, movieSignature) == AnswerVerdict::Fail;
+           JudgeAnswer(status, bodyBytesSoFar, movieSignature) == AnswerVerdict::NotKept;
 }
 
 bool HasMovieSignature(const unsigned char* data, std::size_t size) {

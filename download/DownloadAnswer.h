@@ -1,8 +1,8 @@
 #pragma once
 // What becomes of a server's answer to a title fetch. A missing title (404,
 // 410 or any other short answer) is stored as the placeholder movie; a 2xx
-// movie is stored as it came; anything else is a passing failure that caches
-// nothing, so the next selection fetches again.
+// movie is stored as it came; anything else caches nothing, so the next
+// selection fetches again.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,7 +12,8 @@ inline constexpr std::uint64_t kPlaceholderBelowBytes = 5120;
 enum class AnswerVerdict {
     KeepBody,        // store the body as the title
     UsePlaceholder,  // store the placeholder movie in the title's place
-    Fail,            // store nothing
+    TryLater,        // the server failed for now (5xx, 408, 429, no status): store nothing
+    NotKept,         // a long page that is not a movie: store nothing
 };
 
 // `status` is the final HTTP status (after redirects), `bodyBytes` the length

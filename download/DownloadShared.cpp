@@ -1,7 +1,7 @@
 // The values shared by the GUI thread and the download worker.
 #include "DownloadShared.h"
 
-#include "FetchWake.h"
+#include "DownloadDetail.h"
 
 #include <utility>
 
@@ -27,6 +27,26 @@ std::string CSharedString::Get() const {
     return m_value;
 }
 
+namespace {
+// A slot claimed by TryBeginDownload that no fetch has taken yet. GUI thread.
+bool g_claimPending = false;
+}  // namespace
+
+bool TryBeginDownload() {
+    int idle = 0;
+    if (!g_bDownloading.compare_exchange_strong(idle, 1))
+        return false;
+    g_claimPending = true;
+    return true;
+}
+
+void AbandonDownloadClaim() {
+    if (!g_claimPending)
+        return;
+    g_claimPending = false;
+    g_bDownloading = 0;
+}
+
 namespace download_detail {
 namespace {
 
@@ -37,6 +57,13 @@ std::mutex& WakeMutex() {
 CURLM* g_wakeTarget = nullptr;  // guarded by WakeMutex()
 
 }  // namespace
+
+bool TakeDownloadSlot() {
+    if (!g_claimPending && !TryBeginDownload())
+        return false;
+    g_claimPending = false;
+    return true;
+}
 
 void SetWakeTarget(CURLM* multi) {
     std::lock_guard lock(WakeMutex());

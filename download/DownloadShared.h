@@ -1,8 +1,8 @@
 #pragma once
-// The values the GUI thread and the download worker share: the busy flag, the
-// exit flag and the two strings item activation hands to a fetch. The flags
-// keep the plain `= 0` / `= 1` / read syntax; the strings are read and written
-// whole under a lock (Set / Get).
+// The values the main window and the download worker share: the busy flag
+// (the one fetch slot), the exit flag and the two strings item activation
+// fills before a fetch. The flags keep the plain `= 0` / `= 1` / read syntax;
+// the strings are read and written whole under a lock (Set / Get).
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -33,7 +33,8 @@ private:
     std::string m_value;
 };
 
-// 1 from the moment a fetch is claimed (TryBeginDownload) until its worker ends.
+// 1 from the moment a fetch is claimed (TryBeginDownload) until its end has
+// been reported.
 extern std::atomic<int> g_bDownloading;
 // Set to 1 by the program's exit paths; the worker cancels on it.
 extern CExitFlag g_bExiting;
@@ -41,3 +42,10 @@ extern CExitFlag g_bExiting;
 extern CSharedString g_strTitlePath;
 // The address the next fetch opens (already encoded for the server).
 extern CSharedString g_strDownloadUrl;
+
+// Claims the fetch slot (g_bDownloading 0 → 1 in one step); false when a fetch
+// runs or is claimed already. GUI thread.
+bool TryBeginDownload();
+
+// Gives back a slot claimed by TryBeginDownload when no fetch will be started.
+void AbandonDownloadClaim();

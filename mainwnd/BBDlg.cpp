@@ -47,7 +47,8 @@ CBBDlg::CBBDlg(store::CatalogueFile catalogue, QWidget* parent)
     : CDialog(Dialog103(), parent),
       m_timers([this](unsigned id) { OnTimer(id); }),
       m_catalogue(std::move(catalogue)),
-      m_copyData(this) {
+      m_copyData(this),
+      m_titleFetch(*this) {
     m_hIcon = LoadIcon(IDR_MAINFRAME_ICON);
     g_bDownloading = 0;
     m_strShowAdUrl = platform::Config::Instance().WebServer() + "/bbad.asp?from=showad";

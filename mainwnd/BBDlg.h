@@ -8,6 +8,7 @@
 #include "AdLinks.h"
 #include "AdListLoader.h"
 #include "SystemIcon.h"
+#include "TitleFetchView.h"
 
 #include "platform/CopyDataChannel.h"
 #include "platform/Dialog.h"
@@ -192,4 +193,6 @@ private:
     // child of the window, so it goes with it.
     platform::CopyDataChannel m_copyData;
     bool m_initialised = false;
+    // A title's fetch as the window shows it.
+    TitleFetchView m_titleFetch;
 };

@@ -6,9 +6,7 @@
 #include "TreeItems.h"
 
 #include "app/Globals.h"
-#include "download/DownloadWorker.h"
-#include "external/qocode/QocodeApp.h"
-#include "platform/Config.h"
+#include "cache/CacheFile.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -136,12 +134,7 @@ void CBBDlg::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
 
 void CBBDlg::StartDownload(const std::string& titleName, const std::string& path) {
     ResetMoviePanel();
-    const CQocodeApp code;
-    g_strDownloadUrl.Set(code.EncodeAddress(platform::Config::Instance().DownloadServer() +
-                                            "/zarave/fla/" + titleName + ".swf"));
-    platform::ShowWindow(m_progress, platform::SW_SHOW);
-    g_strTitlePath.Set(path);
-    StartDownloadThread(this);
+    m_titleFetch.Start(titleName, path);
 }
 
 void CBBDlg::OnTitleReady() {

@@ -38,4 +38,10 @@ TEST(CacheFile, OrdinaryNamesStayAndDangerousOnesGetReversibleNamesOfTheirOwn) {
     }
 }
 
+TEST(CacheFile, TheTemporaryFileStandsBesideTheTitle) {
+    EXPECT_EQ(CacheTempPath("/cache/小星星.swf"), "/cache/小星星.tmp");
+    EXPECT_EQ(CacheTempPath("/cache/.%2E%2E.swf"), "/cache/.%2E%2E.tmp");
+    EXPECT_EQ(CacheTempPath("/cache/odd"), "/cache/odd.tmp");
+}
+
 }  // namespace

@@ -2,22 +2,19 @@
 // command-line curl fetching the same file in the same run, and the longest
 // pause of the GUI thread's event loop while the worker fetches. Prints
 // figures; asserts nothing.
-#include "StandInTemplate.h"
 #include "TitleServer.h"
 
-#include "download/DownloadWorker.h"
+#include "cache/CacheFile.h"
+#include "download/TitleFetcher.h"
 #include "external/qocode/QocodeApp.h"
-#include "platform/Config.h"
-#include "platform/Dialog.h"
+#include "platform/Gbk.h"
 #include "swf/Swf.h"
-#include "res/dialogs/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QProgressBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,24 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kTitleBytes = 50u * 1024 * 1024;
 constexpr int kRounds = 5;
-
-// Ends `loop` when the worker writes its final text into edit 1028.
-class MainWindowStandIn : public platform::CDialog {
-public:
-    MainWindowStandIn() : CDialog(downloadtest::kStandInTemplate) { Create(); }
-    QEventLoop* loop = nullptr;
-    std::string lastText;
-
-protected:
-    bool OnCommand(int id, int code) override {
-        if (id == res::IDC_EDIT_PROGRESS && code == platform::EN_CHANGE) {
-            lastText = GetDlgItemText(id);
-            if (lastText == "100%" && loop)
-                loop->quit();
-        }
-        return CDialog::OnCommand(id, code);
-    }
-};
 
 // The longest gap between two turns of the GUI thread's event loop while it
 // runs, seen by a 1 ms timer.
@@ -100,18 +79,15 @@ double CurlSeconds(const std::string& url, const fs::path& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
 
     testsupport::ScratchDir cache;
     testsupport::ScratchDir data;
-    testsupport::WriteFile(data.Path() / "Lalora.ini",
-                           "[Lalora]\nDataFolder=" + data.ProgramPath() + "\n");
-    platform::Config::ReplaceForTesting(platform::Config(data.ProgramPath() + "Lalora.ini"));
+    const fs::path placeholder = data.Path() / "Rerad.dll";
 
     const swf::Bytes movie = swf::WriteMovie({});
     std::string title(movie.begin(), movie.end());
+    testsupport::WriteFile(placeholder, title);
     title.resize(kTitleBytes, '\0');
     downloadtest::TitleServer server;
     server.Set("/zarave/fla/big.swf", {200, title});
@@ -121,7 +97,27 @@ int main(int argc, char** argv) {
     const fs::path ours = cache.Path() / "title" / "big.swf";
     const fs::path theirs = cache.Path() / "curl.swf";
 
-    MainWindowStandIn window;
+    TitleFetcher fetcher;
+    QEventLoop* loop = nullptr;
+    bool completed = false;
+    // The last byte is in when the progress reaches the length; Completed
+    // comes after the flush to the disk and the rename.
+    qint64 lastByteNs = 0;
+    QElapsedTimer clock;
+    QObject::connect(&fetcher, &TitleFetcher::Progress, [&](quint64 received, quint64 total) {
+        if (!lastByteNs && total > 0 && received == total)
+            lastByteNs = clock.nsecsElapsed();
+    });
+    QObject::connect(&fetcher, &TitleFetcher::Completed, [&](const std::string&) {
+        completed = true;
+        if (loop)
+            loop->quit();
+    });
+    QObject::connect(&fetcher, &TitleFetcher::Failed, [&](FetchFailure) {
+        if (loop)
+            loop->quit();
+    });
+
     StallMeter meter;
     std::vector<double> oursMBs, arrivedMBs, curlMBs, stallsMs, idleStallsMs;
     const double megabytes = kTitleBytes / 1e6;
@@ -142,33 +138,22 @@ int main(int argc, char** argv) {
         idle.exec();
         idleStallsMs.push_back(meter.StopMs());
 
-        QEventLoop loop;
-        window.loop = &loop;
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        QElapsedTimer clock;
-        // The bar reaches its end when the last byte has arrived; "100%" comes
-        // after the flush to the disk and the rename.
-        qint64 barFullNs = 0;
-        QProgressBar* bar = window.GetDlgItemAs<QProgressBar>(res::IDC_PROGRESS);
-        const auto watch = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
-            if (!barFullNs && bar->maximum() > 0 && value == bar->maximum())
-                barFullNs = clock.nsecsElapsed();
-        });
+        QEventLoop fetching;
+        loop = &fetching;
+        completed = false;
+        lastByteNs = 0;
+        QTimer::singleShot(120000, &fetching, &QEventLoop::quit);
         meter.Start();
         clock.start();
-        if (!TryBeginDownload())
+        if (!fetcher.Start(
+                {url, CacheFilePath(cacheFolder, "big"), platform::GbkPath(placeholder)}))
             return 1;
-        g_strDownloadUrl.Set(url);
-        g_strTitlePath.Set(CacheFilePath(cacheFolder, "big"));
-        StartDownloadThread(&window);
-        loop.exec();
+        fetching.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
-        const double arrivedSeconds = barFullNs / 1e9;
-        QObject::disconnect(watch);
+        const double arrivedSeconds = lastByteNs / 1e9;
         stallsMs.push_back(meter.StopMs());
-        window.loop = nullptr;
-        WaitForDownloadWorkers(std::chrono::seconds(30));
-        if (window.lastText != "100%" || fs::file_size(ours) != kTitleBytes) {
+        loop = nullptr;
+        if (!completed || fs::file_size(ours) != kTitleBytes) {
             std::printf("round %d: the fetch did not complete\n", round + 1);
             return 1;
         }
@@ -176,13 +161,13 @@ int main(int argc, char** argv) {
         arrivedMBs.push_back(arrivedSeconds > 0 ? megabytes / arrivedSeconds : 0);
         curlMBs.push_back(megabytes / curlSeconds);
         std::printf(
-            "round %d: worker %.0f MB/s to \"100%%\" (%.3f s; last byte in at %.3f s), curl %.0f "
+            "round %d: worker %.0f MB/s to its end (%.3f s; last byte in at %.3f s), curl %.0f "
             "MB/s (%.3f s), longest GUI pause %.1f ms (idle loop %.1f ms)\n",
             round + 1, oursMBs.back(), seconds, arrivedSeconds, curlMBs.back(), curlSeconds,
             stallsMs.back(), idleStallsMs.back());
     }
     std::printf(
-        "median: worker %.0f MB/s to \"100%%\" (%.0f MB/s to the last byte), curl %.0f MB/s, "
+        "median: worker %.0f MB/s to its end (%.0f MB/s to the last byte), curl %.0f MB/s, "
         "ratio %.2f (%.2f to the last byte; goal >= 0.8); longest GUI pause %.1f ms, worst %.1f "
         "ms (goal < 50 ms)\n",
         Median(oursMBs), Median(arrivedMBs), Median(curlMBs), Median(oursMBs) / Median(curlMBs),

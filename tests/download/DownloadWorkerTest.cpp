@@ -1,35 +1,39 @@
-// The download worker against a real loopback server, real movies, a real
-// cache folder and a stand-in main window that records every text written
-// into edit 1028.
-#include "StandInTemplate.h"
+// The download worker against a real loopback server, real movies and a real
+// cache folder, without any window: a fetcher in a QCoreApplication whose
+// every report is recorded with what the GUI thread saw at that moment.
 #include "TitleServer.h"
 
+#include "cache/CacheFile.h"
 #include "download/DownloadAnswer.h"
-#include "download/DownloadWorker.h"
+#include "download/TitleFetcher.h"
+#include "download/TitleTransfer.h"
 #include "external/qocode/QocodeApp.h"
-#include "platform/Config.h"
-#include "platform/Dialog.h"
 #include "platform/Gbk.h"
-#include "res/dialogs/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
 #include "swf/Swf.h"
 
 #include <QCoreApplication>
-#include <QProgressBar>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,46 +43,82 @@ using downloadtest::Answer;
 using downloadtest::TitleServer;
 using testsupport::WaitFor;
 
-// What the main window saw at one write into edit 1028.
-struct Signal {
-    std::string text;
-    std::string titlePath;  // g_strTitlePath then
+// One report of the fetcher as its handler saw it.
+struct Report {
+    enum Kind { Started, Completed, Failed } kind;
+    FetchFailure why = FetchFailure::NotKept;  // Failed
+    std::string titlePath;                     // Completed
     bool titleFileThere = false;
     int downloading = 0;  // g_bDownloading then
     bool onGuiThread = false;
 };
 
-// The main window as the worker sees it: bar 1027, edit 1028 and a handler of
-// EN_CHANGE. The record outlives the window.
-class MainWindowStandIn : public platform::CDialog {
-public:
-    explicit MainWindowStandIn(std::vector<Signal>* record)
-        : CDialog(downloadtest::kStandInTemplate), m_record(record) {
-        Create();
+// "started", "completed" or "failed:<kind>" per report, for messages and lists.
+std::string Name(const Report& report) {
+    static const char* const kWhy[] = {"network", "server", "not-kept", "cache-folder",
+                                       "cancelled"};
+    switch (report.kind) {
+    case Report::Started: return "started";
+    case Report::Completed: return "completed";
+    case Report::Failed: return std::string("failed:") + kWhy[static_cast<int>(report.why)];
     }
-    QProgressBar* Bar() const { return GetDlgItemAs<QProgressBar>(res::IDC_PROGRESS); }
-
-protected:
-    bool OnCommand(int id, int code) override {
-        if (id == res::IDC_EDIT_PROGRESS && code == platform::EN_CHANGE) {
-            const std::string path = g_strTitlePath.Get();
-            m_record->push_back(
-                {GetDlgItemText(id), path, fs::exists(platform::FsPath(path)), g_bDownloading,
-                 QThread::currentThread() == QCoreApplication::instance()->thread()});
-        }
-        return CDialog::OnCommand(id, code);
-    }
-
-private:
-    std::vector<Signal>* m_record;
-};
-
-std::vector<std::string> Texts(const std::vector<Signal>& record) {
-    std::vector<std::string> texts;
-    for (const auto& signal : record)
-        texts.push_back(signal.text);
-    return texts;
+    return {};
 }
+
+std::vector<std::string> Names(const std::vector<Report>& reports) {
+    std::vector<std::string> names;
+    for (const auto& report : reports)
+        names.push_back(Name(report));
+    return names;
+}
+
+const std::vector<std::string> kTitle = {"started", "completed"};
+std::vector<std::string> FailedWith(const char* why) {
+    return {"started", std::string("failed:") + why};
+}
+
+bool OnGuiThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// A fetcher whose reports are written down, with the progress last shown.
+class RecordedFetcher {
+public:
+    explicit RecordedFetcher(TitleFetcher::Transfer transfer = TransferTitle)
+        : fetcher(std::make_unique<TitleFetcher>(std::move(transfer))) {
+        QObject::connect(fetcher.get(), &TitleFetcher::Started, [this] {
+            reports.push_back({Report::Started, {}, {}, false, g_bDownloading, OnGuiThread()});
+        });
+        QObject::connect(fetcher.get(), &TitleFetcher::Progress,
+                         [this](quint64 received, quint64 total) {
+                             this->received = received;
+                             this->total = total;
+                             ++progressReports;
+                         });
+        QObject::connect(fetcher.get(), &TitleFetcher::Completed, [this](const std::string& path) {
+            reports.push_back({Report::Completed,
+                               {},
+                               path,
+                               fs::exists(platform::FsPath(path)),
+                               g_bDownloading,
+                               OnGuiThread()});
+        });
+        QObject::connect(fetcher.get(), &TitleFetcher::Failed, [this](FetchFailure why) {
+            reports.push_back({Report::Failed, why, {}, false, g_bDownloading, OnGuiThread()});
+        });
+    }
+    bool Ended() const { return !reports.empty() && reports.back().kind != Report::Started; }
+    void Clear() {
+        reports.clear();
+        received = total = 0;
+        progressReports = 0;
+    }
+
+    std::unique_ptr<TitleFetcher> fetcher;
+    std::vector<Report> reports;
+    quint64 received = 0, total = 0;
+    int progressReports = 0;
+};
 
 std::string Bytes(const swf::Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -117,51 +157,76 @@ std::set<std::string> FolderEntries(const fs::path& folder) {
     return names;
 }
 
+// Threads of this process carrying the worker's name.
+int FetchThreads() {
+    int count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == "lalora-fetch";
+    }
+    return count;
+}
+
+// The system call the worker's thread waits in; -1 when it runs or there is none.
+long FetchThreadSyscall() {
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "lalora-fetch")
+            continue;
+        std::ifstream syscall(task.path() / "syscall");
+        long number = -1;
+        return syscall >> number ? number : -1;
+    }
+    return -1;
+}
+
 class DownloadWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_bExiting = 0;
         g_bDownloading = 0;
         SetDownloadTimeouts(DownloadTimeouts{});
-        testsupport::WriteFile(data.Path() / "Lalora.ini",
-                               "[Lalora]\nDataFolder=" + data.ProgramPath() + "\n");
-        platform::Config::ReplaceForTesting(platform::Config(data.ProgramPath() + "Lalora.ini"));
         placeholder = Movie(6000, 0xFF0000);
-        testsupport::WriteFile(data.Path() / "Rerad.dll", placeholder);
+        testsupport::WriteFile(PlaceholderFile(), placeholder);
         fs::create_directory(scratch.Path() / "cache");
         cacheFolder = scratch.ProgramPath() + "cache";
-        window = std::make_unique<MainWindowStandIn>(&record);
+        recorded = std::make_unique<RecordedFetcher>();
     }
 
     void TearDown() override {
         server.Release();
-        window.reset();
-        EXPECT_TRUE(WaitForDownloadWorkers(std::chrono::seconds(10)));
+        recorded.reset();
+        EXPECT_EQ(g_bDownloading, 0);
+        EXPECT_EQ(FetchThreads(), 0);
         g_bExiting = 0;
         g_bDownloading = 0;
     }
 
     fs::path CacheDir() const { return scratch.Path() / "cache"; }
-    std::string Url(const std::string& name) const {
-        return CQocodeApp().EncodeAddress(server.Base() + "/zarave/fla/" + name + ".swf");
+    fs::path PlaceholderFile() const { return data.Path() / "Rerad.dll"; }
+    std::string Url(const std::string& name, const std::string& base = {}) const {
+        return CQocodeApp().EncodeAddress((base.empty() ? server.Base() : base) + "/zarave/fla/" +
+                                          name + ".swf");
+    }
+    TitleFetch FetchOf(const std::string& name, const std::string& base = {}) const {
+        return {Url(name, base), CacheFilePath(cacheFolder, name),
+                platform::GbkPath(PlaceholderFile())};
     }
 
-    // Starts a fetch of `name` as item activation does; false when none started.
     bool Start(const std::string& name, const std::string& base = {}) {
-        if (!TryBeginDownload())
-            return false;
-        g_strDownloadUrl.Set(
-            base.empty() ? Url(name)
-                         : CQocodeApp().EncodeAddress(base + "/zarave/fla/" + name + ".swf"));
-        g_strTitlePath.Set(CacheFilePath(cacheFolder, name));
-        return StartDownloadThread(window.get());
+        return recorded->fetcher->Start(FetchOf(name, base));
     }
     bool WaitForEnd() {
-        return WaitFor([] { return g_bDownloading == 0; }, std::chrono::seconds(20));
+        return WaitFor([&] { return recorded->Ended() && g_bDownloading == 0; },
+                       std::chrono::seconds(20));
     }
     void Fetch(const std::string& name, const std::string& base = {}) {
         ASSERT_TRUE(Start(name, base));
-        ASSERT_TRUE(WaitForEnd());
+        ASSERT_TRUE(WaitForEnd()) << ::testing::PrintToString(Names(recorded->reports));
     }
 
     TitleServer server;
@@ -169,8 +234,7 @@ protected:
     testsupport::ScratchDir data;     // the catalogue folder with the placeholder
     std::string cacheFolder;
     std::string placeholder;
-    std::vector<Signal> record;
-    std::unique_ptr<MainWindowStandIn> window;
+    std::unique_ptr<RecordedFetcher> recorded;
 };
 
 TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
@@ -181,6 +245,7 @@ TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
         const char* name;
         Answer answer;
         Stored stored;
+        const char* why = "";  // Nothing: the failure reported
     };
     const Case cases[] = {
         {"movie", {200, movie}, Body},
@@ -195,45 +260,53 @@ TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
         {"short-ok", {200, "tiny"}, Placeholder},
         {"empty", {200, ""}, Placeholder},
         {"forbidden-short", {403, "Forbidden"}, Placeholder},
-        {"login-page", {200, Page(8000)}, Nothing},
-        {"forbidden-long", {403, Page(8000)}, Nothing},
-        {"server-error", {500, "oops"}, Nothing},
-        {"unavailable-long", {503, Page(9000)}, Nothing},
-        {"too-many", {429, "slow down"}, Nothing},
-        {"reset-mid-body", {200, movie, Answer::ResetAfter, movie.size() / 2}, Nothing},
-        {"lying-length", {200, movie, Answer::LyingLength}, Nothing},
-        {"reset-short", {200, Movie(0).substr(0, 3000), Answer::ResetAfter, 1000}, Nothing},
+        {"login-page", {200, Page(8000)}, Nothing, "not-kept"},
+        {"forbidden-long", {403, Page(8000)}, Nothing, "not-kept"},
+        {"server-error", {500, "oops"}, Nothing, "server"},
+        {"unavailable-long", {503, Page(9000)}, Nothing, "server"},
+        {"too-many", {429, "slow down"}, Nothing, "server"},
+        {"reset-mid-body", {200, movie, Answer::ResetAfter, movie.size() / 2}, Nothing, "network"},
+        {"lying-length", {200, movie, Answer::LyingLength}, Nothing, "network"},
+        {"reset-short",
+         {200, Movie(0).substr(0, 3000), Answer::ResetAfter, 1000},
+         Nothing,
+         "network"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        record.clear();
-        server.Set(std::string("/zarave/fla/") + c.name + ".swf", c.answer);
+        recorded->Clear();
+        const std::string path = std::string("/zarave/fla/") + c.name + ".swf";
+        server.Set(path, c.answer);
         Fetch(c.name);
-        const std::string path = CacheFilePath(cacheFolder, c.name);
-        const fs::path file = platform::FsPath(path);
+        const std::string titlePath = CacheFilePath(cacheFolder, c.name);
+        const fs::path file = platform::FsPath(titlePath);
+        const auto& reports = recorded->reports;
+        // Each report came on the GUI thread while the fetch still held the slot.
+        for (const auto& report : reports) {
+            EXPECT_TRUE(report.onGuiThread) << Name(report);
+            EXPECT_EQ(report.downloading, 1) << Name(report);
+        }
         if (c.stored == Nothing) {
-            EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%", "0%"}));
+            EXPECT_EQ(Names(reports), FailedWith(c.why));
             EXPECT_FALSE(fs::exists(file));
             continue;
         }
-        // "0%" at the start, "100%" at the end, nothing between; the "100%"
-        // handler ran on the GUI thread while the worker waited, with the file
-        // in place and the title path set.
-        ASSERT_EQ(Texts(record), (std::vector<std::string>{"0%", "100%"}));
-        EXPECT_EQ(record[1].titlePath, path);
-        EXPECT_TRUE(record[1].titleFileThere);
-        EXPECT_EQ(record[1].downloading, 1);
-        EXPECT_TRUE(record[0].onGuiThread && record[1].onGuiThread);
+        // Started, then Completed with the file in place, and nothing between.
+        ASSERT_EQ(Names(reports), kTitle);
+        EXPECT_EQ(reports[1].titlePath, titlePath);
+        EXPECT_TRUE(reports[1].titleFileThere);
         const std::string expected =
             c.stored == Body ? (c.answer.kind == Answer::Redirect ? movie : c.answer.body)
                              : placeholder;
         EXPECT_EQ(testsupport::ReadFile(file), expected);
+        // The progress counts the body against its announced length.
+        if (c.answer.kind == Answer::Whole && c.answer.status == 200) {
+            EXPECT_EQ(recorded->total, c.answer.body.size());
+            EXPECT_EQ(recorded->received, c.answer.body.size());
+        }
         fs::remove(file);
-        // Whatever the outcome, the bar is hidden at 0 and the folder holds no
-        // temporary file.
     }
-    EXPECT_TRUE(window->Bar()->isHidden());
-    EXPECT_EQ(window->Bar()->value(), window->Bar()->minimum());
+    // Whatever the outcome, the folder holds no temporary file.
     EXPECT_EQ(FolderEntries(CacheDir()), std::set<std::string>{});
 }
 
@@ -244,46 +317,50 @@ TEST_F(DownloadWorkerTest, NetworkAndCacheFolderFailuresEndInOrderWithoutFiles) 
     struct Case {
         const char* name;
         std::function<void()> arrange;
+        const char* why;
+        bool asked;             // whether the server was asked at all
         std::string base = {};  // empty: the test server
     };
     const fs::path cache = CacheDir();
     const Case cases[] = {
-        {"no-server", [] {}, "http://127.0.0.1:1"},
+        {"no-server", [] {}, "network", false, "http://127.0.0.1:1"},
         {"stalled",
          [&] {
              server.Set("/zarave/fla/stalled.swf", {200, movie, Answer::StallAfter, 3000});
-         }},
-        {"cache-folder-missing", [&] { fs::remove_all(cache); }},
+         },
+         "network", true},
+        {"cache-folder-missing", [&] { fs::remove_all(cache); }, "cache-folder", false},
         {"disk-full",
          [&] {
              // The temporary file lands on a device that is always full.
              fs::create_symlink("/dev/full", cache / "disk-full.tmp");
-         }},
+         },
+         "cache-folder", true},
         {"placeholder-missing",
          [&] {
              server.Set("/zarave/fla/placeholder-missing.swf", {404, "Not Found"});
-             fs::remove(data.Path() / "Rerad.dll");
-         }},
+             fs::remove(PlaceholderFile());
+         },
+         "not-kept", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        record.clear();
+        recorded->Clear();
         fs::create_directories(cache);
         c.arrange();
         Fetch(c.name, c.base);
-        EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%", "0%"}));
-        EXPECT_TRUE(window->Bar()->isHidden());
-        EXPECT_EQ(window->Bar()->value(), window->Bar()->minimum());
+        EXPECT_EQ(Names(recorded->reports), FailedWith(c.why));
+        EXPECT_EQ(server.Requests(std::string("/zarave/fla/") + c.name + ".swf") > 0, c.asked);
         if (fs::exists(cache)) {
             EXPECT_EQ(FolderEntries(cache), std::set<std::string>{});
         }
     }
     // The failures cached nothing: the next selection fetches the title.
-    testsupport::WriteFile(data.Path() / "Rerad.dll", placeholder);
+    testsupport::WriteFile(PlaceholderFile(), placeholder);
     server.Set("/zarave/fla/stalled.swf", {200, movie});
-    record.clear();
+    recorded->Clear();
     Fetch("stalled");
-    EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%", "100%"}));
+    EXPECT_EQ(Names(recorded->reports), kTitle);
     EXPECT_EQ(testsupport::ReadFile(cache / "stalled.swf"), movie);
 }
 
@@ -326,7 +403,7 @@ TEST_F(DownloadWorkerTest, ReadOnlyCacheFolderEndsInOrder) {
     }
     Fetch("read-only");
     SetReadOnly(CacheDir(), false);
-    EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%", "0%"}));
+    EXPECT_EQ(Names(recorded->reports), FailedWith("cache-folder"));
     EXPECT_EQ(FolderEntries(CacheDir()), std::set<std::string>{});
 }
 
@@ -334,35 +411,98 @@ TEST_F(DownloadWorkerTest, ExitDuringAFetchLeavesNeitherTitleNorTemporaryFile) {
     const std::string movie = Movie(200000);
     const std::size_t sent = 65536;
     server.SetDefault({200, movie, Answer::StallAfter, sent});
-    enum Way { ExitFlag, ExitFlagThenWindowGone, WindowGone };
-    for (Way way : {ExitFlag, ExitFlagThenWindowGone, WindowGone}) {
+    enum Way { ExitFlag, ExitFlagThenFetcherGone, FetcherGone };
+    for (Way way : {ExitFlag, ExitFlagThenFetcherGone, FetcherGone}) {
         SCOPED_TRACE(way);
-        record.clear();
-        if (!window)
-            window = std::make_unique<MainWindowStandIn>(&record);
+        if (!recorded)
+            recorded = std::make_unique<RecordedFetcher>();
+        recorded->Clear();
         ASSERT_TRUE(Start("stalling"));
-        // The bar shows the true position while the server holds the rest back.
-        QProgressBar* bar = window->Bar();
-        ASSERT_TRUE(WaitFor([&] { return bar->value() == static_cast<int>(sent); }))
-            << bar->value();
-        EXPECT_EQ(bar->maximum(), static_cast<int>(movie.size()));
-        EXPECT_FALSE(bar->isHidden());
+        // The progress shows the true position while the server holds the rest back.
+        ASSERT_TRUE(WaitFor([&] { return recorded->received == sent; })) << recorded->received;
+        EXPECT_EQ(recorded->total, movie.size());
         EXPECT_TRUE(fs::exists(CacheDir() / "stalling.tmp"));
-        if (way != WindowGone)
+        if (way != FetcherGone)
             g_bExiting = 1;
         if (way == ExitFlag) {
             ASSERT_TRUE(WaitForEnd());
-            EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%", "0%"}));
+            EXPECT_EQ(Names(recorded->reports), FailedWith("cancelled"));
         } else {
-            // As the program ends: the window goes at once; its destruction
-            // waits for the worker's clean-up, never for the network.
-            window.reset();
-            EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%"}));
+            // As the program ends: the fetcher goes at once; its end waits for
+            // the worker's clean-up, never for the network, and reports nothing.
+            const std::vector<Report> reports = recorded->reports;
+            recorded.reset();
+            EXPECT_EQ(Names(reports), std::vector<std::string>{"started"});
+            EXPECT_EQ(g_bDownloading, 0);
+            EXPECT_EQ(FetchThreads(), 0);
         }
         EXPECT_EQ(FolderEntries(CacheDir()), std::set<std::string>{});
-        ASSERT_TRUE(WaitForEnd());
-        EXPECT_TRUE(WaitForDownloadWorkers(std::chrono::seconds(10)));
         g_bExiting = 0;
+    }
+}
+
+// The end of the program joins a worker that is still busy with its file:
+// here its temporary file is a pipe that nobody reads until the end has begun,
+// so its writes hang as on a disk that does not answer. Nothing of the worker
+// outlives the fetcher.
+TEST_F(DownloadWorkerTest, TheEndJoinsAWorkerStillWritingItsFile) {
+    server.SetDefault({200, Movie(1 << 20)});
+    const fs::path temp = CacheDir() / "hanging.tmp";
+    ASSERT_EQ(::mkfifo(temp.c_str(), 0644), 0);
+    std::promise<void> endBegun;
+    std::thread reader([&, begun = endBegun.get_future()] {
+        // Opening waits for the worker to open its end.
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        begun.wait_for(std::chrono::seconds(20));
+        char buffer[65536];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        ::close(fd);
+    });
+    ASSERT_TRUE(Start("hanging"));
+    // The worker waits in a write to the full pipe.
+    ASSERT_TRUE(WaitFor([] { return FetchThreadSyscall() == SYS_write; }));
+    g_bExiting = 1;
+    endBegun.set_value();
+    recorded.reset();
+    // When the fetcher is gone its worker is gone too, and its file with it.
+    EXPECT_EQ(FetchThreads(), 0);
+    EXPECT_EQ(g_bDownloading, 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    reader.join();
+    EXPECT_EQ(FolderEntries(CacheDir()), std::set<std::string>{});
+}
+
+// Every way a fetch can end reports its end: a fetch started while the program
+// ends, and a transfer that ends by an exception.
+TEST_F(DownloadWorkerTest, AFetchThatCannotRunStillReportsItsEnd) {
+    server.SetDefault({200, Movie()});
+    g_bExiting = 1;
+    Fetch("while-exiting");
+    EXPECT_EQ(Names(recorded->reports), FailedWith("cancelled"));
+    EXPECT_EQ(server.Requests("/zarave/fla/while-exiting.swf"), 0);
+    g_bExiting = 0;
+
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"std-exception", [] { throw std::runtime_error("broken"); }},
+        {"other-exception", [] { throw 42; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorded =
+            std::make_unique<RecordedFetcher>([&c](const TitleFetch&, const DownloadTimeouts&,
+                                                   TransferWatch&) -> std::optional<FetchFailure> {
+                c.fail();
+                return std::nullopt;
+            });
+        Fetch(c.name);
+        EXPECT_EQ(Names(recorded->reports), FailedWith("not-kept"));
     }
 }
 
@@ -371,53 +511,40 @@ TEST_F(DownloadWorkerTest, OneFetchAtATimeAndEachTakesItsValuesAtItsStart) {
     server.Set("/zarave/fla/first.swf", {200, movie, Answer::StallAfter, 4096});
     ASSERT_TRUE(TryBeginDownload());
     EXPECT_FALSE(TryBeginDownload());
-    g_strDownloadUrl.Set(Url("first"));
-    const std::string firstPath = CacheFilePath(cacheFolder, "first");
-    g_strTitlePath.Set(firstPath);
-    ASSERT_TRUE(StartDownloadThread(window.get()));
-    // A cached title chosen meanwhile changes the shared values; the running
-    // fetch is not disturbed, and no second fetch starts.
-    const std::string cachedPath = CacheFilePath(cacheFolder, "cached");
-    g_strTitlePath.Set(cachedPath);
-    g_strDownloadUrl.Set(Url("second"));
+    ASSERT_TRUE(Start("first"));
+    // A second fetcher (or this one again) is refused while the first runs,
+    // without a report.
+    RecordedFetcher other;
     EXPECT_FALSE(TryBeginDownload());
-    EXPECT_FALSE(StartDownloadThread(window.get()));
-    ASSERT_TRUE(WaitFor([&] { return window->Bar()->value() == 4096; }));
+    EXPECT_FALSE(other.fetcher->Start(FetchOf("second")));
+    EXPECT_FALSE(Start("second"));
+    ASSERT_TRUE(WaitFor([&] { return recorded->received == 4096; }));
     server.Set("/zarave/fla/first.swf", {200, movie});
     server.Release();  // the stalled answer is dropped: that fetch fails
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%", "0%"}));
+    EXPECT_EQ(Names(recorded->reports), FailedWith("network"));
+    EXPECT_TRUE(other.reports.empty());
     EXPECT_EQ(server.Requests("/zarave/fla/second.swf"), 0);
 
-    // Now a complete fetch while another title is selected from the cache: its
-    // "100%" plays the fetched title.
-    record.clear();
-    g_strTitlePath.Set(firstPath);
-    ASSERT_TRUE(TryBeginDownload());
-    g_strDownloadUrl.Set(Url("first"));
-    ASSERT_TRUE(StartDownloadThread(window.get()));
-    g_strTitlePath.Set(cachedPath);
-    ASSERT_TRUE(WaitForEnd());
-    ASSERT_EQ(Texts(record), (std::vector<std::string>{"0%", "100%"}));
-    EXPECT_EQ(record[1].titlePath, firstPath);
-    EXPECT_EQ(g_strTitlePath.Get(), firstPath);
+    // The shared strings are the main window's: a fetch takes its own values.
+    recorded->Clear();
+    g_strTitlePath.Set("elsewhere");
+    g_strDownloadUrl.Set(Url("second"));
+    Fetch("first");
+    ASSERT_EQ(Names(recorded->reports), kTitle);
+    EXPECT_EQ(recorded->reports[1].titlePath, CacheFilePath(cacheFolder, "first"));
+    EXPECT_EQ(g_strTitlePath.Get(), "elsewhere");
 
     // A fetch without a title path writes nothing anywhere.
-    record.clear();
-    ASSERT_TRUE(TryBeginDownload());
-    g_strTitlePath.Set("");
-    g_strDownloadUrl.Set(Url("first"));
-    ASSERT_TRUE(StartDownloadThread(window.get()));
+    recorded->Clear();
+    ASSERT_TRUE(recorded->fetcher->Start({Url("first"), "", ""}));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%", "0%"}));
+    EXPECT_EQ(Names(recorded->reports), FailedWith("not-kept"));
     EXPECT_FALSE(fs::exists(".tmp"));
 
     // A claim that is given back frees the slot.
     ASSERT_TRUE(TryBeginDownload());
     AbandonDownloadClaim();
-    EXPECT_EQ(g_bDownloading, 0);
-    // No window, no fetch, no claim left behind.
-    EXPECT_FALSE(StartDownloadThread(nullptr));
     EXPECT_EQ(g_bDownloading, 0);
 }
 
@@ -432,9 +559,9 @@ TEST_F(DownloadWorkerTest, TitleNamesFromTheCatalogueStayInTheCacheFolder) {
     std::set<std::string> files;
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        record.clear();
+        recorded->Clear();
         Fetch(name);
-        EXPECT_EQ(Texts(record), (std::vector<std::string>{"0%", "100%"}));
+        EXPECT_EQ(Names(recorded->reports), kTitle);
         const fs::path file = platform::FsPath(CacheFilePath(cacheFolder, name));
         EXPECT_EQ(file.parent_path(), CacheDir());
         EXPECT_EQ(testsupport::ReadFile(file), movie);
@@ -458,20 +585,23 @@ TEST(DownloadAnswer, VerdictsAtTheirBoundaries) {
         V verdict;
     };
     const Case cases[] = {
+        // A 2xx movie of 5120 bytes or more is the title.
         {200, 5120, true, V::KeepBody},
         {206, 100000, true, V::KeepBody},
+        // Short, or a missing title: the placeholder.
         {200, 5119, true, V::UsePlaceholder},
         {200, 0, false, V::UsePlaceholder},
         {404, 100000, true, V::UsePlaceholder},
         {410, 10, false, V::UsePlaceholder},
         {403, 100, false, V::UsePlaceholder},
-        {200, 5120, false, V::Fail},
-        {403, 5120, true, V::Fail},
-        {500, 10, false, V::Fail},
-        {503, 100000, true, V::Fail},
-        {408, 10, false, V::Fail},
-        {429, 10, false, V::Fail},
-        {0, 10, false, V::Fail},
+        // A long page that is no movie, and the server's passing failures: nothing.
+        {200, 5120, false, V::NotKept},
+        {403, 5120, true, V::NotKept},
+        {500, 10, false, V::TryLater},
+        {503, 100000, true, V::TryLater},
+        {408, 10, false, V::TryLater},
+        {429, 10, false, V::TryLater},
+        {0, 10, false, V::TryLater},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JudgeAnswer(c.status, c.bytes, c.movie), c.verdict)

@@ -5,7 +5,7 @@
 #include "MainWndFixture.h"
 
 #include "app/Globals.h"
-#include "download/DownloadWorker.h"
+#include "cache/CacheFile.h"
 #include "mainwnd/TreeItems.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"

@@ -47,9 +47,10 @@ void ContentServer::SetPage(const std::string& target, std::string html) {
     m_pages[target] = std::move(html);
 }
 
-void ContentServer::SetTitle(const std::string& gbkName, std::string bytes, bool gated) {
+void ContentServer::SetTitle(const std::string& gbkName, std::string bytes, bool gated,
+                             int status) {
     std::lock_guard lock(m_mutex);
-    m_titles[kTitlePrefix + gbkName + ".swf"] = Title{std::move(bytes), gated};
+    m_titles[kTitlePrefix + gbkName + ".swf"] = Title{std::move(bytes), gated, status};
 }
 
 void ContentServer::OpenGate() {
@@ -104,6 +105,7 @@ void ContentServer::Serve(const httplib::Request& request, httplib::Response& re
         const Title title = it->second;
         if (title.gated)
             m_gateChanged.wait_for(lock, kLongestGate, [this] { return m_gateOpen; });
+        response.status = title.status;
         response.set_content(title.bytes, "application/x-shockwave-flash");
         return;
     }

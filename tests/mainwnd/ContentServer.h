@@ -31,8 +31,9 @@ public:
     // titles get a small page of their own.
     void SetPage(const std::string& target, std::string html);
     // The title `gbkName` at "/zarave/fla/<name>.swf"; `gated`: the answer
-    // waits until OpenGate.
-    void SetTitle(const std::string& gbkName, std::string bytes, bool gated = false);
+    // waits until OpenGate; `status`: the answer's status.
+    void SetTitle(const std::string& gbkName, std::string bytes, bool gated = false,
+                  int status = 200);
     void OpenGate();
     // Gated titles asked for from now on wait again.
     void CloseGate();
@@ -60,6 +61,7 @@ private:
     struct Title {
         std::string bytes;
         bool gated = false;
+        int status = 200;
     };
     std::map<std::string, Title> m_titles;  // by decoded path
     std::vector<std::string> m_targets;

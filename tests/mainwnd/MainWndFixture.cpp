@@ -1,7 +1,8 @@
 #include "MainWndFixture.h"
 
 #include "app/Globals.h"
-#include "download/DownloadWorker.h"
+#include "cache/CacheFile.h"
+#include "download/TitleFetcher.h"
 #include "external/qopfc/QoPfcSystem.h"
 #include "mainwnd/TreeItems.h"
 #include "platform/Config.h"
@@ -118,8 +119,9 @@ void MainWndTest::TearDown() {
         server->OpenGate();
     if (dialog && dialog->IsWindowCreated())
         dialog->DestroyWindow();
+    // The window's end joins a fetch still running.
     dialog.reset();
-    EXPECT_TRUE(WaitForDownloadWorkers(std::chrono::seconds(20)));
+    EXPECT_EQ(g_bDownloading, 0);
     g_pMainDlg = nullptr;
     platform::SetMainWindow(nullptr);
     platform::SetMessageBoxHook({});

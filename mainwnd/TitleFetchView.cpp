@@ -1,0 +1,84 @@
+// The main window's side of a title fetch: the worker's reports turned into
+// bar 1027, edit 1028 and g_strTitlePath.
+#include "TitleFetchView.h"
+
+#include "app/Globals.h"
+#include "external/qocode/QocodeApp.h"
+#include "external/qopfc/QoPfcSystem.h"
+#include "platform/Config.h"
+#include "platform/Dialog.h"
+#include "platform/Window.h"
+#include "res/dialogs/Dialogs.h"
+
+#include <QProgressBar>
+
+#include <climits>
+
+namespace {
+
+// The placeholder movie "Rerad.dll" beside the catalogue.
+std::string PlaceholderPath() {
+    return CQoPfcSystem().GetDbPath(g_strUserId) + "Rerad.dll";
+}
+
+}  // namespace
+
+TitleFetchView::TitleFetchView(platform::CDialog& window) : m_window(window) {
+    connect(&m_fetcher, &TitleFetcher::Started, this,
+            [this] { m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "0%"); });
+    connect(&m_fetcher, &TitleFetcher::Progress, this, &TitleFetchView::ShowProgress);
+    connect(&m_fetcher, &TitleFetcher::Completed, this, &TitleFetchView::OnCompleted);
+    connect(&m_fetcher, &TitleFetcher::Failed, this, &TitleFetchView::OnFailed);
+}
+
+TitleFetchView::~TitleFetchView() = default;
+
+void TitleFetchView::Start(const std::string& titleName, const std::string& path) {
+    const CQocodeApp code;
+    g_strDownloadUrl.Set(code.EncodeAddress(platform::Config::Instance().DownloadServer() +
+                                            "/zarave/fla/" + titleName + ".swf"));
+    platform::ShowWindow(Bar(), platform::SW_SHOW);
+    g_strTitlePath.Set(path);
+    m_fetcher.Start({g_strDownloadUrl.Get(), g_strTitlePath.Get(), PlaceholderPath()});
+}
+
+QProgressBar* TitleFetchView::Bar() const {
+    return m_window.GetDlgItemAs<QProgressBar>(res::IDC_PROGRESS);
+}
+
+void TitleFetchView::ShowProgress(quint64 received, quint64 total) {
+    QProgressBar* bar = Bar();
+    if (!bar)
+        return;
+    // A progress bar counts in int: very long titles are counted in larger units.
+    int shift = 0;
+    while ((total >> shift) > static_cast<quint64>(INT_MAX))
+        ++shift;
+    const int maximum = static_cast<int>(total >> shift);
+    bar->setRange(0, maximum);
+    // Past the announced length (a server that said too little) the bar stays full.
+    bar->setValue(std::min<quint64>(received >> shift, quint64(maximum)));
+    platform::ShowWindow(bar, platform::SW_SHOW);
+}
+
+void TitleFetchView::HideBar() {
+    if (QProgressBar* bar = Bar()) {
+        platform::ShowWindow(bar, platform::SW_HIDE);
+        bar->setValue(bar->minimum());
+    }
+}
+
+void TitleFetchView::OnCompleted(const std::string& titlePath) {
+    HideBar();
+    if (g_bExiting)
+        return;
+    // The path and its "100%" form one step, so a title chosen meanwhile cannot
+    // slip between them.
+    g_strTitlePath.Set(titlePath);
+    m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "100%");
+}
+
+void TitleFetchView::OnFailed(FetchFailure) {
+    HideBar();
+    m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "0%");
+}
