@@ -237,6 +237,9 @@ void Configure(CURL* easy, const TitleFetch& fetch, const DownloadTimeouts& time
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    // Every encoding libcurl can undo: a server or a network cache on the way
+    // may compress the title whatever it is.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     // Always from the server, never from a cache on the way.
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -253,6 +253,7 @@ TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
         {"trickled", {200, movie, Answer::Trickle}, Body},
         {"redirected", {200, "/zarave/fla/movie.swf", Answer::Redirect}, Body},
         {"exactly5120", {200, PaddedMovie(5120)}, Body},
+        {"gzip-movie", {200, movie, Answer::Whole, 0, true}, Body},
         {"just-short", {200, PaddedMovie(5119)}, Placeholder},
         {"missing", {404, "Not Found"}, Placeholder},
         {"missing-long-page", {404, Page(20000)}, Placeholder},
@@ -260,7 +261,9 @@ TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
         {"short-ok", {200, "tiny"}, Placeholder},
         {"empty", {200, ""}, Placeholder},
         {"forbidden-short", {403, "Forbidden"}, Placeholder},
+        {"gzip-missing", {404, "Not Found", Answer::Whole, 0, true}, Placeholder},
         {"login-page", {200, Page(8000)}, Nothing, "not-kept"},
+        {"gzip-login-page", {200, Page(8000), Answer::Whole, 0, true}, Nothing, "not-kept"},
         {"forbidden-long", {403, Page(8000)}, Nothing, "not-kept"},
         {"server-error", {500, "oops"}, Nothing, "server"},
         {"unavailable-long", {503, Page(9000)}, Nothing, "server"},
@@ -280,6 +283,8 @@ TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
         Fetch(c.name);
         const std::string titlePath = CacheFilePath(cacheFolder, c.name);
         const fs::path file = platform::FsPath(titlePath);
+        // Every encoding libcurl can undo is offered.
+        EXPECT_NE(server.LastHeader(path, "Accept-Encoding").find("gzip"), std::string::npos);
         const auto& reports = recorded->reports;
         // Each report came on the GUI thread while the fetch still held the slot.
         for (const auto& report : reports) {
@@ -299,10 +304,12 @@ TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
             c.stored == Body ? (c.answer.kind == Answer::Redirect ? movie : c.answer.body)
                              : placeholder;
         EXPECT_EQ(testsupport::ReadFile(file), expected);
-        // The progress counts the body against its announced length.
+        // The progress counts the body as it travelled, against its announced length.
         if (c.answer.kind == Answer::Whole && c.answer.status == 200) {
-            EXPECT_EQ(recorded->total, c.answer.body.size());
-            EXPECT_EQ(recorded->received, c.answer.body.size());
+            const std::size_t travelled =
+                c.answer.gzip ? downloadtest::Gzip(c.answer.body).size() : c.answer.body.size();
+            EXPECT_EQ(recorded->total, travelled);
+            EXPECT_EQ(recorded->received, travelled);
         }
         fs::remove(file);
     }

@@ -1,6 +1,8 @@
 // The download tests' loopback server.
 #include "TitleServer.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -15,6 +17,25 @@ constexpr auto kTrickleGap = std::chrono::milliseconds(20);
 constexpr auto kLongestStall = std::chrono::seconds(60);
 
 }  // namespace
+
+std::string Gzip(const std::string& bytes) {
+    z_stream stream{};
+    // 16 over the window bits: a gzip header and trailer instead of zlib's.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::string out(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("deflate");
+    return out;
+}
 
 TitleServer::TitleServer() {
     m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -59,6 +80,15 @@ int TitleServer::Requests(const std::string& path) const {
     return it == m_requests.end() ? 0 : it->second;
 }
 
+std::string TitleServer::LastHeader(const std::string& path, const std::string& name) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_lastHeaders.find(path);
+    if (it == m_lastHeaders.end())
+        return {};
+    auto header = it->second.find(name);
+    return header == it->second.end() ? std::string() : header->second;
+}
+
 bool TitleServer::WaitForRelease(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     return m_released.wait_for(lock, timeout, [this] { return m_release; });
@@ -69,6 +99,7 @@ void TitleServer::Serve(const httplib::Request& request, httplib::Response& resp
     {
         std::lock_guard lock(m_mutex);
         ++m_requests[request.path];
+        m_lastHeaders[request.path] = request.headers;
         auto it = m_answers.find(request.path);
         if (it != m_answers.end())
             answer = it->second;
@@ -81,7 +112,14 @@ void TitleServer::Serve(const httplib::Request& request, httplib::Response& resp
     const auto body = std::make_shared<std::string>(std::move(answer.body));
     const std::size_t cut = std::min(answer.cut, body->size());
     switch (answer.kind) {
-    case Answer::Whole: response.set_content(*body, kMovieType); break;
+    case Answer::Whole:
+        if (answer.gzip) {
+            response.set_header("Content-Encoding", "gzip");
+            response.set_content(Gzip(*body), kMovieType);
+        } else {
+            response.set_content(*body, kMovieType);
+        }
+        break;
     case Answer::Chunked:
         response.set_chunked_content_provider(
             kMovieType, [body](std::size_t offset, httplib::DataSink& sink) {

@@ -1,7 +1,7 @@
 #pragma once
 // A download server on 127.0.0.1 for the worker's tests and benchmark: each
 // path answers as the test says (whole, chunked, cut off, lying about its
-// length, stalled, trickled, redirected).
+// length, stalled, trickled, redirected, gzip-encoded).
 #include <httplib.h>
 
 #include <condition_variable>
@@ -28,7 +28,11 @@ struct Answer {
     std::string body;
     Kind kind = Whole;
     std::size_t cut = 0;
+    bool gzip = false;  // Whole only: the body travels gzip-encoded ("Content-Encoding: gzip")
 };
+
+// `bytes` in the gzip format.
+std::string Gzip(const std::string& bytes);
 
 class TitleServer {
 public:
@@ -47,6 +51,8 @@ public:
     void Release();
     // Requests for `path` so far.
     int Requests(const std::string& path) const;
+    // The value of header `name` in the last request for `path`; empty if none.
+    std::string LastHeader(const std::string& path, const std::string& name) const;
 
 private:
     void Serve(const httplib::Request& request, httplib::Response& response);
@@ -61,6 +67,7 @@ private:
     std::map<std::string, Answer> m_answers;
     std::optional<Answer> m_default;
     std::map<std::string, int> m_requests;
+    std::map<std::string, httplib::Headers> m_lastHeaders;
 };
 
 }  // namespace downloadtest
