@@ -18,10 +18,11 @@ bool IsMissingTitle(long status) {
 AnswerVerdict JudgeAnswer(long status, std::uint64_t bodyBytes, bool movieSignature) {
     if (status < 200 || IsPassingFailure(status))
         return AnswerVerdict::TryLater;
-    if (IsMissingTitle(status) || bodyBytes < kPlaceholderBelowBytes)
-        return AnswerVerdict::UsePlaceholder;
+    // A real movie can be a few hundred bytes long.
     if (status < 300 && movieSignature)
         return AnswerVerdict::KeepBody;
+    if (IsMissingTitle(status) || bodyBytes < kPlaceholderBelowBytes)
+        return AnswerVerdict::UsePlaceholder;
     // A long error or login page.
     return AnswerVerdict::NotKept;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// What becomes of a server's answer to a title fetch. A missing title (404,
-// 410 or any other short answer) is stored as the placeholder movie; a 2xx
-// movie is stored as it came; anything else caches nothing, so the next
-// selection fetches again.
+// What becomes of a server's answer to a title fetch. A 2xx answer that starts
+// with a movie signature is the title, whatever its length; a missing title
+// (404, 410, or any other short answer that is no movie) is stored as the
+// placeholder movie; anything else caches nothing, so the next selection
+// fetches again.
 #include <cstddef>
 #include <cstdint>
 
-// An answer shorter than this is a missing title, not a movie.
+// An answer without a movie signature that is shorter than this is a missing
+// title.
 inline constexpr std::uint64_t kPlaceholderBelowBytes = 5120;
 
 enum class AnswerVerdict {

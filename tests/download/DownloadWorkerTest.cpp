@@ -137,6 +137,14 @@ std::string Movie(std::size_t atLeast = 8000, std::uint32_t background = 0x33669
     return movie;
 }
 
+// A real compressed movie (CWS) of a few hundred bytes.
+std::string SmallCompressedMovie() {
+    swf::MovieOptions options;
+    options.compressed = true;
+    options.frameCount = 12;
+    return Bytes(swf::WriteMovie(options));
+}
+
 // A movie signature padded to exactly `size` bytes.
 std::string PaddedMovie(std::size_t size) {
     std::string movie = Movie(0);
@@ -239,7 +247,10 @@ protected:
 
 TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
     const std::string movie = Movie();
+    const std::string tiny = SmallCompressedMovie();
     ASSERT_GE(movie.size(), kPlaceholderBelowBytes);
+    ASSERT_LT(tiny.size(), 1000u);
+    ASSERT_EQ(tiny.substr(0, 3), "CWS");
     enum Stored { Body, Placeholder, Nothing };
     struct Case {
         const char* name;
@@ -253,8 +264,11 @@ TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
         {"trickled", {200, movie, Answer::Trickle}, Body},
         {"redirected", {200, "/zarave/fla/movie.swf", Answer::Redirect}, Body},
         {"exactly5120", {200, PaddedMovie(5120)}, Body},
+        // A real movie is the title whatever its length.
+        {"short-movie", {200, PaddedMovie(5119)}, Body},
+        {"tiny-compressed-movie", {200, tiny}, Body},
         {"gzip-movie", {200, movie, Answer::Whole, 0, true}, Body},
-        {"just-short", {200, PaddedMovie(5119)}, Placeholder},
+        {"gzip-tiny-movie", {200, tiny, Answer::Whole, 0, true}, Body},
         {"missing", {404, "Not Found"}, Placeholder},
         {"missing-long-page", {404, Page(20000)}, Placeholder},
         {"gone", {410, "Gone"}, Placeholder},
@@ -592,15 +606,20 @@ TEST(DownloadAnswer, VerdictsAtTheirBoundaries) {
         V verdict;
     };
     const Case cases[] = {
-        // A 2xx movie of 5120 bytes or more is the title.
+        // A 2xx movie is the title, whatever its length.
         {200, 5120, true, V::KeepBody},
         {206, 100000, true, V::KeepBody},
-        // Short, or a missing title: the placeholder.
-        {200, 5119, true, V::UsePlaceholder},
+        {200, 5119, true, V::KeepBody},
+        {200, 727, true, V::KeepBody},
+        {200, 3, true, V::KeepBody},
+        // No movie and short, or a missing title: the placeholder.
+        {200, 5119, false, V::UsePlaceholder},
         {200, 0, false, V::UsePlaceholder},
         {404, 100000, true, V::UsePlaceholder},
+        {404, 100, true, V::UsePlaceholder},
         {410, 10, false, V::UsePlaceholder},
         {403, 100, false, V::UsePlaceholder},
+        {403, 100, true, V::UsePlaceholder},
         // A long page that is no movie, and the server's passing failures: nothing.
         {200, 5120, false, V::NotKept},
         {403, 5120, true, V::NotKept},
