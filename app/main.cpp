@@ -4,10 +4,12 @@
 #include "DisplayPlatform.h"
 #include "PlayerApp.h"
 
+#include "download/TitleFetcher.h"
 #include "player/ShockwaveFlash.h"
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,10 @@ int main(int argc, char** argv) {
 
     CPlayerApp theApp;
     theApp.InitInstance();
+    // The main window's end has joined the download worker, waiting a few
+    // seconds at most; one stuck on a disk that does not answer must not run
+    // into the static destructors, so the process ends without them.
+    if (TitleFetcher::WorkersLeftRunning())
+        std::_Exit(theApp.ExitInstance());
     return theApp.ExitInstance();
 }

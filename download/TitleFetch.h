@@ -19,10 +19,13 @@ enum class FetchFailure {
     Cancelled,    // the program is ending
 };
 
-// Defaults: 20 s to connect; a fetch that receives nothing at all for 30 s
-// fails like a network failure. There is no limit on the total time, so a
-// large title on a slow line still arrives.
+// 20 s to connect; a fetch that receives nothing, or less than
+// `slowBytesPerSecond` on average, over `stallSeconds` (the configuration's
+// "FetchStallSeconds") fails like a network failure: such a line never brings
+// a title and would hold the one fetch slot for hours. There is no limit on
+// the total time, so a large title on a line that keeps up still arrives.
 struct DownloadTimeouts {
     long connectSeconds = 20;
     long stallSeconds = 30;
+    long slowBytesPerSecond = 1024;
 };

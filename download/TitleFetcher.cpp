@@ -7,6 +7,8 @@
 #include "DownloadLog.h"
 #include "TitleTransfer.h"
 
+#include "platform/Config.h"
+
 #include <QMetaObject>
 #include <QPointer>
 
@@ -29,13 +31,15 @@ constexpr auto kJoinWait = std::chrono::seconds(5);
 // The worker's name in the process's thread list.
 constexpr const char* kThreadName = "lalora-fetch";
 
-std::mutex g_timeoutsMutex;
-DownloadTimeouts g_timeouts;  // guarded by g_timeoutsMutex
-
+// The time-outs of a fetch starting now.
 DownloadTimeouts CurrentTimeouts() {
-    std::lock_guard lock(g_timeoutsMutex);
-    return g_timeouts;
+    DownloadTimeouts timeouts;
+    timeouts.stallSeconds = platform::Config::Instance().FetchStallSeconds();
+    return timeouts;
 }
+
+// Workers whose fetcher stopped waiting for them and that have not ended yet.
+std::atomic<int> g_workersLeftRunning{0};
 
 void InitCurlOnce() {
     static const bool initialised = [] {
@@ -46,11 +50,6 @@ void InitCurlOnce() {
 }
 
 }  // namespace
-
-void SetDownloadTimeouts(const DownloadTimeouts& timeouts) {
-    std::lock_guard lock(g_timeoutsMutex);
-    g_timeouts = timeouts;
-}
 
 // What one fetch shares between the fetcher and its worker thread. The worker
 // reaches the fetcher only through calls it queues here; once the fetcher has
@@ -85,6 +84,8 @@ public:
     void MarkDone() {
         std::lock_guard lock(m_mutex);
         m_done = true;
+        if (m_leftToItself)
+            --g_workersLeftRunning;
         m_doneChanged.notify_all();
     }
 
@@ -92,6 +93,15 @@ public:
     void Leave() {
         std::lock_guard lock(m_mutex);
         m_fetcher = nullptr;
+    }
+    // The fetcher stops waiting for a worker that has not ended.
+    void LeaveToItself() {
+        std::lock_guard lock(m_mutex);
+        m_fetcher = nullptr;
+        if (!m_done && !m_leftToItself) {
+            m_leftToItself = true;
+            ++g_workersLeftRunning;
+        }
     }
     void Cancel() {
         m_cancelled = true;
@@ -105,8 +115,9 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_doneChanged;
-    TitleFetcher* m_fetcher;  // guarded by m_mutex; null once the fetcher left
-    bool m_done = false;      // guarded by m_mutex
+    TitleFetcher* m_fetcher;      // guarded by m_mutex; null once the fetcher left
+    bool m_done = false;          // guarded by m_mutex
+    bool m_leftToItself = false;  // guarded by m_mutex
     std::atomic<bool> m_cancelled{false};
     std::atomic<std::uint64_t> m_received{0};
     std::atomic<std::uint64_t> m_total{0};
@@ -179,6 +190,10 @@ void TitleFetcher::Finish(std::optional<FetchFailure> outcome, const std::string
         EndRun();
 }
 
+bool TitleFetcher::WorkersLeftRunning() {
+    return g_workersLeftRunning.load() > 0;
+}
+
 void TitleFetcher::EndRun() {
     if (m_run->WaitDone(kJoinWait)) {
         if (m_thread.joinable())
@@ -186,7 +201,7 @@ void TitleFetcher::EndRun() {
     } else {
         // Only a disk that hangs gets here; the process may end meanwhile.
         qCWarning(lcDownload) << "the worker did not end in time; left to itself";
-        m_run->Leave();
+        m_run->LeaveToItself();
         m_thread.detach();
     }
     m_run.reset();

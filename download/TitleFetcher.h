@@ -31,9 +31,6 @@
 
 class TransferWatch;
 
-// The time-outs of the fetches started from now on.
-void SetDownloadTimeouts(const DownloadTimeouts& timeouts);
-
 class TitleFetcher : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +48,10 @@ public:
     bool Start(TitleFetch fetch);
     // A fetch was started and has not reported its end yet.
     bool Running() const { return m_run != nullptr; }
+    // A worker still runs that its fetcher's end stopped waiting for (a disk
+    // that does not answer). The process must then end without running its
+    // static destructors, which such a worker could still reach.
+    static bool WorkersLeftRunning();
 
 signals:
     void Started();

@@ -246,14 +246,17 @@ void Configure(CURL* easy, const TitleFetch& fetch, const DownloadTimeouts& time
     // Ending a fetch never waits for a name lookup still running.
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeouts.connectSeconds);
+    // A line too slow to bring a title in any useful time fails as a stall does.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timeouts.slowBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeouts.stallSeconds);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
 }
 
 // Whether the network has kept up: something arrived within the stall time.
-// A stall, not a slow line, ends the fetch. (libcurl's own low-speed check
-// averages over a window of several seconds and so reacts late.)
+// (libcurl's own low-speed check, which ends a slow line, averages over a
+// window of several seconds and so reacts late to a line that stops.)
 class PaceWatch {
 public:
     explicit PaceWatch(const DownloadTimeouts& timeouts)

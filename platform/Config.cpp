@@ -6,7 +6,9 @@
 
 #include <QLoggingCategory>
 
+#include <exception>
 #include <optional>
+#include <string>
 
 namespace platform {
 namespace {
@@ -27,6 +29,26 @@ std::string Read(std::string_view path, std::string_view key, std::string_view f
         return std::string(fallback);
     }
     return value.empty() ? std::string(fallback) : value;
+}
+
+// A whole number of seconds, at least 1; anything else counts as no value.
+long ReadSeconds(std::string_view path, std::string_view key, long fallback) {
+    const std::string value = Read(path, key, "");
+    if (value.empty())
+        return fallback;
+    std::size_t used = 0;
+    long seconds = 0;
+    try {
+        seconds = std::stol(value, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != value.size() || seconds < 1) {
+        qCWarning(lcConfig).noquote() << QString::fromLatin1(key.data(), key.size())
+                                      << "is no number of seconds; the built-in value stands";
+        return fallback;
+    }
+    return seconds;
 }
 
 std::string WithoutTrailingSlash(std::string url) {
@@ -61,7 +83,8 @@ Config::Config(std::string_view profilePath)
       m_downloadServer(
           WithoutTrailingSlash(Read(profilePath, "DownloadServer", "http://down.lalora.example"))),
       m_makerAddress(Read(profilePath, "MakerAddress", "www.lalora.example")),
-      m_dataFolder(Read(profilePath, "DataFolder", "")) {
+      m_dataFolder(Read(profilePath, "DataFolder", "")),
+      m_fetchStallSeconds(ReadSeconds(profilePath, "FetchStallSeconds", 30)) {
     if (m_dataFolder.empty())
         m_dataFolder = ExecutableFolder();
     else if (m_dataFolder.back() != '/')

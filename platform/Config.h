@@ -26,6 +26,9 @@ public:
     const std::string& DataFolder() const {
         return m_dataFolder;
     }  // catalogue folder, '/'-terminated
+    // A title fetch that receives nothing, or less than 1 KB a second, for this
+    // long fails ("FetchStallSeconds", 30).
+    long FetchStallSeconds() const { return m_fetchStallSeconds; }
 
 private:
     std::string m_webSite;
@@ -33,6 +36,7 @@ private:
     std::string m_downloadServer;
     std::string m_makerAddress;
     std::string m_dataFolder;
+    long m_fetchStallSeconds;
 };
 
 }  // namespace platform

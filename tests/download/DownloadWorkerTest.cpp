@@ -8,6 +8,7 @@
 #include "download/TitleFetcher.h"
 #include "download/TitleTransfer.h"
 #include "external/qocode/QocodeApp.h"
+#include "platform/Config.h"
 #include "platform/Gbk.h"
 #include "tests/support/TestSupport.h"
 
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -197,7 +199,7 @@ protected:
     void SetUp() override {
         g_bExiting = 0;
         g_bDownloading = 0;
-        SetDownloadTimeouts(DownloadTimeouts{});
+        UseStallSeconds(std::nullopt);
         placeholder = Movie(6000, 0xFF0000);
         testsupport::WriteFile(PlaceholderFile(), placeholder);
         fs::create_directory(scratch.Path() / "cache");
@@ -214,6 +216,14 @@ protected:
         g_bDownloading = 0;
     }
 
+    // The configuration's stall time; none: the built-in one.
+    void UseStallSeconds(std::optional<long> seconds) {
+        const fs::path ini = data.Path() / "Lalora.ini";
+        testsupport::WriteFile(
+            ini, "[Lalora]\n" + (seconds ? "FetchStallSeconds=" + std::to_string(*seconds) + "\n"
+                                         : std::string()));
+        platform::Config::ReplaceForTesting(platform::Config(platform::GbkPath(ini)));
+    }
     fs::path CacheDir() const { return scratch.Path() / "cache"; }
     fs::path PlaceholderFile() const { return data.Path() / "Rerad.dll"; }
     std::string Url(const std::string& name, const std::string& base = {}) const {
@@ -334,7 +344,7 @@ TEST_F(DownloadWorkerTest, EachAnswerEndsAsTheTitleThePlaceholderOrNothing) {
 TEST_F(DownloadWorkerTest, NetworkAndCacheFolderFailuresEndInOrderWithoutFiles) {
     const std::string movie = Movie();
     server.SetDefault({200, movie});
-    SetDownloadTimeouts({5, 1});
+    UseStallSeconds(1);
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -348,6 +358,12 @@ TEST_F(DownloadWorkerTest, NetworkAndCacheFolderFailuresEndInOrderWithoutFiles) 
         {"stalled",
          [&] {
              server.Set("/zarave/fla/stalled.swf", {200, movie, Answer::StallAfter, 3000});
+         },
+         "network", true},
+        // A line that never stops but stays under 1 KB/s.
+        {"too-slow",
+         [&] {
+             server.Set("/zarave/fla/too-slow.swf", {200, movie, Answer::Drip});
          },
          "network", true},
         {"cache-folder-missing", [&] { fs::remove_all(cache); }, "cache-folder", false},
@@ -494,6 +510,30 @@ TEST_F(DownloadWorkerTest, TheEndJoinsAWorkerStillWritingItsFile) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
     reader.join();
     EXPECT_EQ(FolderEntries(CacheDir()), std::set<std::string>{});
+}
+
+// A worker that does not end even when asked (a disk that never answers) is
+// waited for a few seconds only; then it is marked as left running, so the
+// program ends without static destructors under it, until it ends after all.
+TEST_F(DownloadWorkerTest, AWorkerThatDoesNotEndIsMarkedAsLeftRunning) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> inside{false};
+    recorded = std::make_unique<RecordedFetcher>(
+        [&, released](const TitleFetch&, const DownloadTimeouts&,
+                      TransferWatch&) -> std::optional<FetchFailure> {
+            inside = true;
+            released.wait_for(std::chrono::seconds(30));
+            return FetchFailure::Cancelled;
+        });
+    ASSERT_TRUE(Start("stuck"));
+    ASSERT_TRUE(WaitFor([&] { return inside.load(); }));
+    EXPECT_FALSE(TitleFetcher::WorkersLeftRunning());
+    recorded.reset();
+    EXPECT_TRUE(TitleFetcher::WorkersLeftRunning());
+    EXPECT_EQ(g_bDownloading, 0);
+    release.set_value();
+    EXPECT_TRUE(WaitFor([] { return !TitleFetcher::WorkersLeftRunning() && FetchThreads() == 0; }));
 }
 
 // Every way a fetch can end reports its end: a fetch started while the program

@@ -13,6 +13,8 @@ namespace {
 constexpr const char* kMovieType = "application/x-shockwave-flash";
 constexpr std::size_t kTrickleBytes = 512;
 constexpr auto kTrickleGap = std::chrono::milliseconds(20);
+constexpr std::size_t kDripBytes = 64;
+constexpr auto kDripGap = std::chrono::milliseconds(100);
 // A stalled answer never outlives a forgotten Release by much.
 constexpr auto kLongestStall = std::chrono::seconds(60);
 
@@ -160,15 +162,21 @@ void TitleServer::Serve(const httplib::Request& request, httplib::Response& resp
             });
         break;
     case Answer::Trickle:
+    case Answer::Drip: {
+        const bool drip = answer.kind == Answer::Drip;
+        const std::size_t step = drip ? kDripBytes : kTrickleBytes;
+        const auto gap = drip ? kDripGap : kTrickleGap;
         response.set_content_provider(
             body->size(), kMovieType,
-            [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            [this, body, step, gap](std::size_t offset, std::size_t length,
+                                    httplib::DataSink& sink) {
                 // The pause is the line's speed; a Release cuts it short.
-                WaitForRelease(kTrickleGap);
-                const std::size_t n = std::min({length, kTrickleBytes, body->size() - offset});
+                WaitForRelease(gap);
+                const std::size_t n = std::min({length, step, body->size() - offset});
                 return sink.write(body->data() + offset, n);
             });
         break;
+    }
     case Answer::Redirect: response.set_redirect(*body); break;
     }
 }

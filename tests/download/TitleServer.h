@@ -22,6 +22,7 @@ struct Answer {
         LyingLength,  // announces 1000 bytes more than the body, sends the body, drops
         StallAfter,   // sends `cut` bytes, then nothing until Release
         Trickle,      // 512 bytes every 20 ms
+        Drip,         // 64 bytes every 100 ms: a line under 1 KB/s that never stops
         Redirect,     // 302 to the path in `body`
     };
     int status = 200;

@@ -105,7 +105,6 @@ void MainWndTest::SetUp() {
     ::setenv("PATH", (m_bin.Path().string() + ":" + m_oldPath).c_str(), 1);
 
     CShockwaveFlash::SetRuffleFolder(LALORA_PROGRAM_DIR "/ruffle/");
-    SetDownloadTimeouts({5, 20});
     g_bExiting = 0;
     platform::SetMessageBoxHook([this](const platform::MessageBoxCall& box) {
         boxes.push_back(box);

@@ -155,4 +155,23 @@ TEST(Config, AValueThatDoesNotFitCountsAsNone) {
     EXPECT_EQ(platform::Config(platform::GbkPath(ini)).DataFolder(), platform::ExecutableFolder());
 }
 
+// The fetch's stall time: whole seconds, at least one; anything else is no value.
+TEST(Config, FetchStallSecondsTakesWholeSecondsOnly) {
+    testsupport::ScratchDir dir;
+    const auto ini = dir.Path() / "Lalora.ini";
+    const struct {
+        const char* written;  // nullptr: no such line
+        long seconds;
+    } cases[] = {{nullptr, 30}, {"2", 2},    {"120", 120},
+                 {"0", 30},     {"-5", 30},  {"", 30},
+                 {"2s", 30},    {"abc", 30}, {"99999999999999999999", 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written ? c.written : "(none)");
+        testsupport::WriteFile(
+            ini, c.written ? std::string("[Lalora]\nFetchStallSeconds=") + c.written + "\n"
+                           : std::string("[Lalora]\n"));
+        EXPECT_EQ(platform::Config(platform::GbkPath(ini)).FetchStallSeconds(), c.seconds);
+    }
+}
+
 }  // namespace
