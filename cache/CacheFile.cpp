@@ -4,6 +4,11 @@
 
 #include "platform/Gbk.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <string_view>
 
 namespace {
@@ -85,4 +90,21 @@ std::string CacheTempPath(const std::string& titlePath) {
         titlePath.compare(titlePath.size() - kSwf.size(), kSwf.size(), kSwf) == 0)
         return titlePath.substr(0, titlePath.size() - kSwf.size()) + ".tmp";
     return titlePath + ".tmp";
+}
+
+bool IsCachedTitle(const std::string& titlePath, const std::string& placeholderPath) {
+    namespace fs = std::filesystem;
+    const fs::path title = platform::FsPath(titlePath);
+    const fs::path placeholder = platform::FsPath(placeholderPath);
+    std::error_code error;
+    if (!fs::is_regular_file(title, error))
+        return false;
+    const auto size = fs::file_size(title, error);
+    if (error || size != fs::file_size(placeholder, error) || error)
+        return true;
+    std::ifstream a(title, std::ios::binary), b(placeholder, std::ios::binary);
+    if (!a || !b)
+        return true;
+    return !std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                       std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>());
 }

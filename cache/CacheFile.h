@@ -21,6 +21,12 @@ std::string CacheFileName(const std::string& titleName);
 // is not an escaped one is the title itself.
 std::string TitleOfCacheFileName(const std::string& fileName);
 
+// Whether a title's file stands in the cache folder. A file that holds the
+// placeholder movie byte for byte counts as none: the placeholder stands in
+// for a title the server did not have, and the server may have it by now.
+// Both are GBK program paths.
+bool IsCachedTitle(const std::string& titlePath, const std::string& placeholderPath);
+
 // The file a title is written into while it arrives, beside its final place:
 // `titlePath` with its ".swf" replaced by ".tmp".
 std::string CacheTempPath(const std::string& titlePath);

@@ -1,8 +1,10 @@
 // The cache folder's names for titles.
 #include "cache/CacheFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,6 +44,34 @@ TEST(CacheFile, TheTemporaryFileStandsBesideTheTitle) {
     EXPECT_EQ(CacheTempPath("/cache/小星星.swf"), "/cache/小星星.tmp");
     EXPECT_EQ(CacheTempPath("/cache/.%2E%2E.swf"), "/cache/.%2E%2E.tmp");
     EXPECT_EQ(CacheTempPath("/cache/odd"), "/cache/odd.tmp");
+}
+
+// A file that is the placeholder byte for byte is no title; any other file is.
+TEST(CacheFile, APlaceholderCopyCountsAsNotCached) {
+    testsupport::ScratchDir dir;
+    const std::string placeholder = "FWS placeholder movie bytes";
+    testsupport::WriteFile(dir.Path() / "Rerad.dll", placeholder);
+    const std::string placeholderPath = dir.ProgramPath() + "Rerad.dll";
+    std::string sameLengthOther = placeholder;
+    sameLengthOther.back() = '!';
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;  // none: no file
+        bool cached;
+    } cases[] = {
+        {"none", std::nullopt, false},       {"placeholder", placeholder, false},
+        {"title", "CWS a real title", true}, {"same-length", sameLengthOther, true},
+        {"longer", placeholder + "x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.ProgramPath() + c.name + ".swf";
+        if (c.bytes)
+            testsupport::WriteFile(dir.Path() / (std::string(c.name) + ".swf"), *c.bytes);
+        EXPECT_EQ(IsCachedTitle(path, placeholderPath), c.cached);
+    }
+    // Without a placeholder to compare with, a file is a title.
+    EXPECT_TRUE(IsCachedTitle(dir.ProgramPath() + "placeholder.swf", dir.ProgramPath() + "gone"));
 }
 
 }  // namespace
