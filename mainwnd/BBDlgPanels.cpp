@@ -98,6 +98,7 @@ void CBBDlg::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
             platform::TrimWorkingSet();
         return;
     }
+    m_titleFetch.ForgetFailure();
     platform::ShowWindow(&m_browser, platform::SW_HIDE);
     const std::string name = ItemOwnText(item);
     if (catalogueTree && m_nViewMode == VIEW_CARTOONS) {
@@ -113,7 +114,7 @@ void CBBDlg::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
         return;
     }
     const std::string path = CacheFilePath(m_strCachePath, name);
-    if (platform::FindFile(path)) {
+    if (m_titleFetch.IsCached(path)) {
         g_strTitlePath.Set(path);
         SetDlgItemText(IDC_EDIT_PROGRESS, "100%");
         platform::TrimWorkingSet();

@@ -2,14 +2,21 @@
 // bar 1027, edit 1028 and g_strTitlePath.
 #include "TitleFetchView.h"
 
+#include "FetchLooks.h"
+
 #include "app/Globals.h"
+#include "cache/CacheFile.h"
 #include "external/qocode/QocodeApp.h"
 #include "external/qopfc/QoPfcSystem.h"
 #include "platform/Config.h"
 #include "platform/Dialog.h"
+#include "platform/Format.h"
+#include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 
+#include <QMetaObject>
 #include <QProgressBar>
 
 #include <climits>
@@ -19,6 +26,12 @@ namespace {
 // The placeholder movie "Rerad.dll" beside the catalogue.
 std::string PlaceholderPath() {
     return CQoPfcSystem().GetDbPath(g_strUserId) + "Rerad.dll";
+}
+
+// The folder of a program path, without its last '/'.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
 }  // namespace
@@ -34,12 +47,31 @@ TitleFetchView::TitleFetchView(platform::CDialog& window) : m_window(window) {
 TitleFetchView::~TitleFetchView() = default;
 
 void TitleFetchView::Start(const std::string& titleName, const std::string& path) {
+    ForgetFailure();
+    m_titlePath = path;
     const CQocodeApp code;
     g_strDownloadUrl.Set(code.EncodeAddress(platform::Config::Instance().DownloadServer() +
                                             "/zarave/fla/" + titleName + ".swf"));
     platform::ShowWindow(Bar(), platform::SW_SHOW);
     g_strTitlePath.Set(path);
     m_fetcher.Start({g_strDownloadUrl.Get(), g_strTitlePath.Get(), PlaceholderPath()});
+}
+
+bool TitleFetchView::IsCached(const std::string& path) const {
+    return IsCachedTitle(path, PlaceholderPath());
+}
+
+void TitleFetchView::ForgetFailure() {
+    if (m_notice)
+        m_notice->hide();
+}
+
+void TitleFetchView::DressControls() {
+    if (m_notice)
+        return;
+    if (QProgressBar* bar = Bar())
+        new FetchBarLook(bar);
+    m_notice = new FetchFailedNotice(&m_window);
 }
 
 QProgressBar* TitleFetchView::Bar() const {
@@ -78,7 +110,34 @@ void TitleFetchView::OnCompleted(const std::string& titlePath) {
     m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "100%");
 }
 
-void TitleFetchView::OnFailed(FetchFailure) {
+void TitleFetchView::OnFailed(FetchFailure why) {
     HideBar();
     m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "0%");
+    switch (why) {
+    case FetchFailure::Network:
+    case FetchFailure::ServerError:
+    case FetchFailure::NotKept:
+        if (m_notice) {
+            m_notice->show();
+            m_notice->raise();
+        }
+        break;
+    case FetchFailure::CacheFolder: ShowCacheFolderBox(m_titlePath); break;
+    case FetchFailure::Cancelled: break;
+    }
+}
+
+void TitleFetchView::ShowCacheFolderBox(const std::string& titlePath) {
+    // After the fetch has ended and given its slot back: a box waits for the
+    // user, and the next title must not find the slot taken meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, folder = FolderOf(titlePath)] {
+            if (g_bExiting)
+                return;
+            platform::MessageBox(&m_window,
+                                 platform::Format(res::kCacheFolderUnusableFormat, folder.c_str()),
+                                 res::kTitleVantri, platform::MB_ICONEXCLAMATION);
+        },
+        Qt::QueuedConnection);
 }

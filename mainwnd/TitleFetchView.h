@@ -7,13 +7,20 @@
 //    whichever way it ends;
 //  - edit 1028: "0%" when the fetch starts and when it ends without a title;
 //    "100%" with g_strTitlePath set to the title in one GUI step when it ends
-//    with one, so that the main window's OnTitleReady plays it.
+//    with one, so that the main window's OnTitleReady plays it;
+//  - a fetch that did not get through (network, stall, server failure, an
+//    answer not kept) shows the small notice "没有连上，请稍后再试" in the
+//    status line until the next title is chosen;
+//  - a fetch that found no usable cache folder says so in a box naming the
+//    folder, once, after the fetch has ended.
+// The bar and the notice are drawn in the skin's colours (FetchLooks.h).
 #include "download/TitleFetcher.h"
 
 #include <QObject>
 
 #include <string>
 
+class FetchFailedNotice;
 class QProgressBar;
 
 namespace platform {
@@ -31,15 +38,26 @@ public:
     // claimed: g_strDownloadUrl from the title, bar 1027 shown, g_strTitlePath
     // = `path`, the worker started.
     void Start(const std::string& titleName, const std::string& path);
+    // Whether `path` holds a title; a copy of the placeholder counts as none,
+    // so a title that was missing is asked for again.
+    bool IsCached(const std::string& path) const;
+    // A title was chosen: the last failure's notice goes.
+    void ForgetFailure();
+    // Bar 1027's looks and the failure notice; once the window's controls
+    // exist. Later calls do nothing.
+    void DressControls();
 
 private:
     QProgressBar* Bar() const;
+    void ShowCacheFolderBox(const std::string& titlePath);
     void ShowProgress(quint64 received, quint64 total);
     void HideBar();
     void OnCompleted(const std::string& titlePath);
     void OnFailed(FetchFailure why);
 
     platform::CDialog& m_window;
+    FetchFailedNotice* m_notice = nullptr;  // a child of m_window
+    std::string m_titlePath;                // the running fetch's
     // Declared last: joined before anything it reports to goes.
     TitleFetcher m_fetcher;
 };

@@ -57,6 +57,12 @@ inline constexpr const char* kTabWatched = "宝宝看过";
 // Item activation: a second title asked for while one is being fetched.
 inline constexpr const char* kBusyDownloading =
     "别急，看看右下方，还有东东在下载呢，一个一个来吧：）";
+// A title fetch that failed: shown small beside the progress bar until the
+// next title is chosen.
+inline constexpr const char* kFetchFailedNotice = "没有连上，请稍后再试";
+// A title fetch that found no usable cache folder (formatted with the folder).
+inline constexpr const char* kCacheFolderUnusableFormat =
+    "节目没有地方存放：文件夹“%s”不存在或不能写入。请在“设置”里选一个能用的文件夹。";
 
 // Favourites (formatted with the title).
 inline constexpr const char* kFavouriteAgainFormat = "您已经为宝宝收藏过“%s”咯！";

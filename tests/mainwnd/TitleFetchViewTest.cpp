@@ -3,10 +3,15 @@
 #include "MainWndFixture.h"
 
 #include "app/Globals.h"
+#include "external/skin/SkinDLL.h"
+#include "mainwnd/FetchLooks.h"
+#include "platform/Gbk.h"
+#include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QImage>
 #include <QProgressBar>
 
 #include <filesystem>
@@ -39,6 +44,10 @@ protected:
         return testsupport::WaitFor([] { return g_bDownloading == 0; }, 20s);
     }
     QProgressBar* Bar() const { return dialog->m_progress; }
+    FetchFailedNotice* Notice() const { return dialog->findChild<FetchFailedNotice*>(); }
+    std::string Placeholder() const {
+        return testsupport::ReadFile(catalogue->Folder().Path() / "Rerad.dll");
+    }
 
     std::vector<std::string> progressTexts;
 };
@@ -74,6 +83,118 @@ TEST_F(MainWndFetchTest, EveryFetchWithoutATitleHidesTheBarAndWrites0Percent) {
     }
     EXPECT_EQ(server->TitlePaths(), std::vector<std::string>{"/zarave/fla/小星星.swf"});
     EXPECT_TRUE(boxes.empty());
+}
+
+// A fetch that does not get through shows the small notice in the status line
+// (nothing else a child would see changes); the next title chosen takes it
+// away. A missing title (the placeholder plays) shows none.
+TEST_F(MainWndFetchTest, AFailedFetchShowsItsNoticeUntilTheNextChoice) {
+    server->SetTitle("小星星", "oops", false, 500);
+    CacheTitle("两只老虎");
+    StartMainWindow();
+    Click(IDC_RADIO_SONGS);
+    FetchFailedNotice* notice = Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_EQ(notice->accessibleName(), platform::GbkToQString(kFetchFailedNotice));
+
+    Select(dialog->m_treeCatalogue, "小星星");
+    ASSERT_TRUE(WaitUntilFetchEnds());
+    EXPECT_TRUE(notice->isVisible());
+    // At the status line's right end, where the bar stands, inside the window.
+    EXPECT_TRUE(dialog->rect().contains(notice->geometry()));
+    EXPECT_EQ(notice->geometry().right(), Bar()->geometry().right());
+    EXPECT_GE(notice->geometry().bottom(), Bar()->geometry().bottom());
+    EXPECT_TRUE(boxes.empty());
+
+    Select(dialog->m_treeCatalogue, "两只老虎");
+    EXPECT_TRUE(notice->isHidden());
+
+    // A missing title is no failure: the placeholder stands in, without a notice.
+    Select(dialog->m_treeCatalogue, "ABC Song");
+    ASSERT_TRUE(WaitUntilFetchEnds());
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_EQ(testsupport::ReadFile(CacheFile("ABC Song")), Placeholder());
+}
+
+// A cache folder that is not there (the settings named one that does not exist)
+// is said once, with its name, after the fetch has ended; nothing is asked of
+// the server and the bar goes as on every other way out.
+TEST_F(MainWndFetchTest, AMissingCacheFolderIsSaidOnceWithItsName) {
+    server->SetTitle("小星星", TitleMovie());
+    StartMainWindow();
+    RecordProgressTexts();
+    Click(IDC_RADIO_SONGS);
+    fs::remove_all(platform::FsPath(CacheFolder()));
+    Select(dialog->m_treeCatalogue, "小星星");
+    ASSERT_TRUE(WaitUntilFetchEnds());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !boxes.empty(); }));
+    // Nothing else comes after it.
+    testsupport::WaitFor([] { return false; }, 300ms);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(CacheFolder()), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].owner, dialog.get());
+    EXPECT_EQ(progressTexts, std::vector<std::string>{"0%"});
+    EXPECT_TRUE(Bar()->isHidden());
+    EXPECT_TRUE(Notice()->isHidden());
+    EXPECT_TRUE(server->TitlePaths().empty());
+}
+
+// The placeholder stored for a missing title is no title: choosing the title
+// again asks the server again, and a title that has arrived meanwhile replaces
+// it. A real title stays cached.
+TEST_F(MainWndFetchTest, ATitleStoredAsThePlaceholderIsFetchedAgain) {
+    CacheTitle("两只老虎");
+    StartMainWindow();
+    Click(IDC_RADIO_SONGS);
+    const auto choose = [&](const std::string& title) {
+        Select(dialog->m_treeCatalogue, "两只老虎");
+        Select(dialog->m_treeCatalogue, title);
+        ASSERT_TRUE(WaitUntilFetchEnds());
+    };
+    choose("小星星");
+    EXPECT_EQ(testsupport::ReadFile(CacheFile("小星星")), Placeholder());
+    choose("小星星");
+    EXPECT_EQ(server->TitlePaths().size(), 2u);
+    EXPECT_EQ(testsupport::ReadFile(CacheFile("小星星")), Placeholder());
+
+    server->SetTitle("小星星", TitleMovie());
+    choose("小星星");
+    EXPECT_EQ(testsupport::ReadFile(CacheFile("小星星")), TitleMovie());
+    choose("小星星");
+    EXPECT_EQ(server->TitlePaths().size(), 3u);
+}
+
+// Bar 1027 keeps its place (its middle where the 10-pixel strip had it) and is
+// painted in the skin's colours: an orange fill on the cream, recoloured with
+// the skin.
+TEST_F(MainWndFetchTest, TheBarIsDrawnInTheSkinsColours) {
+    StartMainWindow();
+    QProgressBar* bar = Bar();
+    EXPECT_EQ(bar->geometry().left(), dialog->width() - 108);
+    EXPECT_EQ(bar->width(), 100);
+    EXPECT_EQ(bar->geometry().center().y(), dialog->height() - 16);
+    bar->setRange(0, 1000);
+    bar->setValue(500);
+    const auto sample = [&](int x) {
+        return bar->grab().toImage().pixelColor(x, bar->height() / 2);
+    };
+    struct Case {
+        int hue;
+        bool orange;  // else blue
+    } cases[] = {{0, true}, {180, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hue);
+        SkinDLL_SetHSB(c.hue, 0, 0);
+        const QColor filled = sample(8), empty = sample(bar->width() - 8);
+        if (c.orange)
+            EXPECT_GT(filled.red(), filled.blue() + 80) << filled.name().toStdString();
+        else
+            EXPECT_GT(filled.blue(), filled.red() + 80) << filled.name().toStdString();
+        EXPECT_GT(empty.lightness(), 200) << empty.name().toStdString();
+        EXPECT_GT(empty.lightness(), filled.lightness() + 30);
+    }
+    SkinDLL_SetHSB(0, 0, 0);
 }
 
 }  // namespace
