@@ -180,8 +180,7 @@ void CBBDlg::LayoutControls() {
         place(GetDlgItem(IDC_BTN_NAVTEXT), 2, 106, 205, 29);
         place(GetDlgItem(IDC_STATUS_TEXT), 8, h - 21, 190, 30);
         place(GetDlgItem(IDC_LINK_TEXT), 207, h - 21, w - 350, 30);
-        // Tall enough for its percentage, centred where the 10-pixel bar was.
-        place(m_progress, w - 108, h - 22, 100, 14);
+        place(m_progress, w - 108, h - 20, 100, 10);
     }
     place(m_treeHome, 2, 135, 205, h - 166);
     place(m_treeCatalogue, 2, 135, 205, h - 166);

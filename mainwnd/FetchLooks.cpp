@@ -39,7 +39,7 @@ constexpr int kNoticePadding = 6;
 constexpr int kNoticeRight = 8;   // from the window's right edge, as the bar
 constexpr int kNoticeBottom = 4;  // from the window's bottom edge
 constexpr int kTextPixels = 12;
-constexpr int kBarTextPixels = 10;
+constexpr int kBarTextPixels = 9;
 
 QFont PixelFont(const QFont& base, int pixels, bool bold) {
     QFont font = base;

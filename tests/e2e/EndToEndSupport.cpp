@@ -823,7 +823,8 @@ double ProgressFill(const Screen& screen, const MainLayout& layout) {
     int filled = 0;
     for (int x = 0; x < line.width(); ++x) {
         const QRgb p = line.pixel(x, 0);
-        filled += qBlue(p) > 180 && qRed(p) < 120 && qGreen(p) > 110 && qGreen(p) < 210;
+        // The skin's orange fill, not its cream ground nor the percentage's ink.
+        filled += qRed(p) > 200 && qGreen(p) > 120 && qGreen(p) < 220 && qBlue(p) < 120;
     }
     return line.width() ? static_cast<double>(filled) / line.width() : 0;
 }

@@ -165,15 +165,12 @@ TEST_F(MainWndFetchTest, ATitleStoredAsThePlaceholderIsFetchedAgain) {
     EXPECT_EQ(server->TitlePaths().size(), 3u);
 }
 
-// Bar 1027 keeps its place (its middle where the 10-pixel strip had it) and is
-// painted in the skin's colours: an orange fill on the cream, recoloured with
-// the skin.
+// Bar 1027 keeps its place and size and is painted in the skin's colours: an orange fill on the
+// cream, recoloured with the skin.
 TEST_F(MainWndFetchTest, TheBarIsDrawnInTheSkinsColours) {
     StartMainWindow();
     QProgressBar* bar = Bar();
-    EXPECT_EQ(bar->geometry().left(), dialog->width() - 108);
-    EXPECT_EQ(bar->width(), 100);
-    EXPECT_EQ(bar->geometry().center().y(), dialog->height() - 16);
+    EXPECT_EQ(bar->geometry(), QRect(dialog->width() - 108, dialog->height() - 20, 100, 10));
     bar->setRange(0, 1000);
     bar->setValue(500);
     const auto sample = [&](int x) {
