@@ -54,7 +54,13 @@ void TitleFetchView::Start(const std::string& titleName, const std::string& path
                                             "/zarave/fla/" + titleName + ".swf"));
     platform::ShowWindow(Bar(), platform::SW_SHOW);
     g_strTitlePath.Set(path);
-    m_fetcher.Start({g_strDownloadUrl.Get(), g_strTitlePath.Get(), PlaceholderPath()});
+    if (m_fetcher.Start({g_strDownloadUrl.Get(), g_strTitlePath.Get(), PlaceholderPath()}))
+        return;
+    // Refused (another fetch holds the slot): it reports nothing, so its way
+    // out is taken here.
+    AbandonDownloadClaim();
+    HideBar();
+    m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "0%");
 }
 
 bool TitleFetchView::IsCached(const std::string& path) const {
