@@ -16,6 +16,7 @@ enum class FetchFailure {
     ServerError,  // the server failed for now (5xx, 408, 429)
     NotKept,      // the answer was neither a movie nor a missing title's short answer
     CacheFolder,  // the cache folder is missing or cannot take the file
+    DiskFull,     // the cache's disk is nearly full: not started, nothing written
     Cancelled,    // the program is ending
 };
 

@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 
 #include "app/Globals.h"
+#include "cache/CacheKeeper.h"
 #include "external/skin/SkinDLL.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
@@ -68,6 +69,9 @@ void CBBDlg::ReadCacheFolder() {
         std::error_code ignored;
         std::filesystem::create_directory(platform::FsPath(m_strCachePath), ignored);
     }
+    // Half files of fetches a power cut ended; another instance's fresh ones stay.
+    m_titleFetch.Cache().SetFolder(m_strCachePath);
+    m_titleFetch.Cache().RemoveLeftovers(CacheKeeper::kLeftoverAgeAtStart);
 }
 
 void CBBDlg::OnAdListLoaded(std::deque<AdLink> links) {

@@ -2,6 +2,7 @@
 // the menu button, the link text.
 #include "BBDlg.h"
 
+#include "cache/CacheKeeper.h"
 #include "external/skin/SkinDLL.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
@@ -118,6 +119,7 @@ void CBBDlg::OnSettings() {
     if (value.empty())
         platform::MessageBox(this, Code1001Text(), kTitleVantri, platform::MB_OK);
     m_strCachePath = value;
+    m_titleFetch.Cache().SetFolder(m_strCachePath);
 }
 
 void CBBDlg::OnFeedback() {

@@ -7,6 +7,7 @@
 
 #include "app/Globals.h"
 #include "cache/CacheFile.h"
+#include "cache/CacheKeeper.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -52,6 +53,9 @@ void CBBDlg::ShowMoviePanel(const std::string& url) {
 void CBBDlg::PlayTitle(const std::string& path) {
     if (!m_pDlgPlayer)
         CreatePlayerPanel();
+    // Played now, and never removed while it plays.
+    if (!path.empty())
+        m_titleFetch.Cache().Played(path);
     m_pDlgPlayer->PlayFile(path);
     platform::SetForegroundWindow(m_pDlgPlayer);
 }

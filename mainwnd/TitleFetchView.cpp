@@ -6,6 +6,8 @@
 
 #include "app/Globals.h"
 #include "cache/CacheFile.h"
+#include "cache/CacheKeeper.h"
+#include "download/CacheKeepingTransfer.h"
 #include "external/qocode/QocodeApp.h"
 #include "external/qopfc/QoPfcSystem.h"
 #include "platform/Config.h"
@@ -36,7 +38,10 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-TitleFetchView::TitleFetchView(platform::CDialog& window) : m_window(window) {
+TitleFetchView::TitleFetchView(platform::CDialog& window)
+    : m_window(window),
+      m_cache(std::make_shared<CacheKeeper>()),
+      m_fetcher(TransferKeepingCache(m_cache)) {
     connect(&m_fetcher, &TitleFetcher::Started, this,
             [this] { m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "0%"); });
     connect(&m_fetcher, &TitleFetcher::Progress, this, &TitleFetchView::ShowProgress);
@@ -49,6 +54,7 @@ TitleFetchView::~TitleFetchView() = default;
 void TitleFetchView::Start(const std::string& titleName, const std::string& path) {
     ForgetFailure();
     m_titlePath = path;
+    m_cache->SetFolder(FolderOf(path));
     const CQocodeApp code;
     g_strDownloadUrl.Set(code.EncodeAddress(platform::Config::Instance().DownloadServer() +
                                             "/zarave/fla/" + titleName + ".swf"));
@@ -128,22 +134,24 @@ void TitleFetchView::OnFailed(FetchFailure why) {
             m_notice->raise();
         }
         break;
-    case FetchFailure::CacheFolder: ShowCacheFolderBox(m_titlePath); break;
+    case FetchFailure::CacheFolder:
+        ShowBoxAfterFetch(
+            platform::Format(res::kCacheFolderUnusableFormat, FolderOf(m_titlePath).c_str()));
+        break;
+    case FetchFailure::DiskFull: ShowBoxAfterFetch(res::kCacheDiskFull); break;
     case FetchFailure::Cancelled: break;
     }
 }
 
-void TitleFetchView::ShowCacheFolderBox(const std::string& titlePath) {
+void TitleFetchView::ShowBoxAfterFetch(std::string text) {
     // After the fetch has ended and given its slot back: a box waits for the
     // user, and the next title must not find the slot taken meanwhile.
     QMetaObject::invokeMethod(
         this,
-        [this, folder = FolderOf(titlePath)] {
+        [this, text = std::move(text)] {
             if (g_bExiting)
                 return;
-            platform::MessageBox(&m_window,
-                                 platform::Format(res::kCacheFolderUnusableFormat, folder.c_str()),
-                                 res::kTitleVantri, platform::MB_ICONEXCLAMATION);
+            platform::MessageBox(&m_window, text, res::kTitleVantri, platform::MB_ICONEXCLAMATION);
         },
         Qt::QueuedConnection);
 }

@@ -12,13 +12,19 @@
 //    answer not kept) shows the small notice "没有连上，请稍后再试" in the
 //    status line until the next title is chosen;
 //  - a fetch that found no usable cache folder says so in a box naming the
-//    folder, once, after the fetch has ended.
+//    folder, once, after the fetch has ended; one refused because the cache's
+//    disk is nearly full says that in a box the same way.
+// It owns the cache keeper: the worker checks the disk's room before a fetch
+// and keeps the folder to its cap after a store.
 // The bar and the notice are drawn in the skin's colours (FetchLooks.h).
 #include "download/TitleFetcher.h"
 
 #include <QObject>
 
+#include <memory>
 #include <string>
+
+class CacheKeeper;
 
 class FetchFailedNotice;
 class QProgressBar;
@@ -46,10 +52,13 @@ public:
     // Bar 1027's looks and the failure notice; once the window's controls
     // exist. Later calls do nothing.
     void DressControls();
+    // The keeper of the cache folder the fetches go into.
+    CacheKeeper& Cache() const { return *m_cache; }
 
 private:
     QProgressBar* Bar() const;
-    void ShowCacheFolderBox(const std::string& titlePath);
+    // `text` in a box after the fetch has ended.
+    void ShowBoxAfterFetch(std::string text);
     void ShowProgress(quint64 received, quint64 total);
     void HideBar();
     void OnCompleted(const std::string& titlePath);
@@ -58,6 +67,7 @@ private:
     platform::CDialog& m_window;
     FetchFailedNotice* m_notice = nullptr;  // a child of m_window
     std::string m_titlePath;                // the running fetch's
+    std::shared_ptr<CacheKeeper> m_cache;   // shared with the worker
     // Declared last: joined before anything it reports to goes.
     TitleFetcher m_fetcher;
 };

@@ -63,6 +63,9 @@ inline constexpr const char* kFetchFailedNotice = "没有连上，请稍后再�
 // A title fetch that found no usable cache folder (formatted with the folder).
 inline constexpr const char* kCacheFolderUnusableFormat =
     "节目没有地方存放：文件夹“%s”不存在或不能写入。请在“设置”里选一个能用的文件夹。";
+// A title fetch not started: the cache folder's disk is nearly full.
+inline constexpr const char* kCacheDiskFull =
+    "磁盘快满了，新节目放不下。请家长在“家长中心”里清理缓存，或在“设置”里换一个文件夹。";
 
 // Favourites (formatted with the title).
 inline constexpr const char* kFavouriteAgainFormat = "您已经为宝宝收藏过“%s”咯！";

@@ -57,8 +57,8 @@ struct Report {
 
 // "started", "completed" or "failed:<kind>" per report, for messages and lists.
 std::string Name(const Report& report) {
-    static const char* const kWhy[] = {"network", "server", "not-kept", "cache-folder",
-                                       "cancelled"};
+    static const char* const kWhy[] = {"network",      "server",    "not-kept",
+                                       "cache-folder", "disk-full", "cancelled"};
     switch (report.kind) {
     case Report::Started: return "started";
     case Report::Completed: return "completed";

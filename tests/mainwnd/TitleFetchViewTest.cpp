@@ -165,6 +165,29 @@ TEST_F(MainWndFetchTest, ATitleStoredAsThePlaceholderIsFetchedAgain) {
     EXPECT_EQ(server->TitlePaths().size(), 3u);
 }
 
+// At start the leftovers of fetches older than a day go; a fresher one may be
+// another instance's fetch and stays. A title chosen from the cache is marked
+// as played now, so the cap removes it last.
+TEST_F(MainWndFetchTest, TheStartRemovesOldLeftoversAndAChosenTitleIsMarkedPlayed) {
+    CacheTitle("两只老虎");
+    const fs::path folder = platform::FsPath(CacheFolder());
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(CacheFile("两只老虎"), now - 48h);
+    testsupport::WriteFile(folder / "old.tmp", "half");
+    fs::last_write_time(folder / "old.tmp", now - 25h);
+    testsupport::WriteFile(folder / "fresh.tmp", "half");
+    fs::last_write_time(folder / "fresh.tmp", now - 1h);
+    StartMainWindow();
+    EXPECT_FALSE(fs::exists(folder / "old.tmp"));
+    EXPECT_TRUE(fs::exists(folder / "fresh.tmp"));
+
+    Click(IDC_RADIO_SONGS);
+    Select(dialog->m_treeCatalogue, "两只老虎");
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return fs::last_write_time(CacheFile("两只老虎")) > now - 1h; }));
+    EXPECT_EQ(server->TitlePaths().size(), 0u);
+}
+
 // Bar 1027 keeps its place and size and is painted in the skin's colours: an orange fill on the
 // cream, recoloured with the skin.
 TEST_F(MainWndFetchTest, TheBarIsDrawnInTheSkinsColours) {
