@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -85,6 +86,13 @@ protected:
         if (dragging)
             emit HScroll(SB_THUMBPOSITION, value());
         emit HScroll(SB_ENDSCROLL, value());
+    }
+    // A turn of the wheel is a whole gesture: it moves the thumb and ends.
+    void wheelEvent(QWheelEvent* event) override {
+        const int before = value();
+        QSlider::wheelEvent(event);
+        if (value() != before)
+            emit HScroll(SB_ENDSCROLL, value());
     }
     void keyReleaseEvent(QKeyEvent* event) override {
         QSlider::keyReleaseEvent(event);
