@@ -5,6 +5,7 @@
 #include "Window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -127,6 +129,29 @@ private:
     }
 };
 
+// Radio buttons and check boxes take a click anywhere in their rectangle, as
+// the window system's button windows do (Qt's take it on the mark and the
+// label only); their accessible extents are that rectangle too.
+class WholeWindowClicks : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if (element == SE_RadioButtonClickRect || element == SE_CheckBoxClickRect)
+            return option->rect;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
+
+QStyle* ButtonWindowStyle() {
+    static QStyle* const style = [] {
+        auto* proxy = new WholeWindowClicks(QApplication::style()->name());
+        proxy->setParent(qApp);
+        return proxy;
+    }();
+    return style;
+}
+
 Qt::WindowFlags WindowFlagsOf(unsigned styles) {
     if (styles & DS_CHILD)
         return Qt::Widget;
@@ -181,10 +206,14 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QButtonGroup*& r
             radioGroup->setExclusive(true);
         }
         radioGroup->addButton(radio);
+        radio->setStyle(ButtonWindowStyle());
         widget = radio;
         break;
     }
-    case ControlClass::CheckBox: widget = new QCheckBox(text, this); break;
+    case ControlClass::CheckBox:
+        widget = new QCheckBox(text, this);
+        widget->setStyle(ButtonWindowStyle());
+        break;
     case ControlClass::Static: {
         auto* label = new NotifyingStatic(text, this);
         if (control.flags & CF_NOTIFY) {
