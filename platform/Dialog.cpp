@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 #include "ModalLoops.h"
+#include "TreeControl.h"
 #include "Window.h"
 
 #include <QAbstractButton>
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -244,15 +244,9 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QButtonGroup*& r
         widget = edit;
         break;
     }
-    case ControlClass::Tree: {
-        auto* tree = new QTreeWidget(this);
-        tree->setHeaderHidden(true);
-        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-        tree->setMouseTracking(true);
-        widget = tree;
+    case ControlClass::Tree:
+        widget = new TreeControl(this, control.flags & CF_LEFTSCROLLBAR);
         break;
-    }
     case ControlClass::Progress: {
         auto* progress = new QProgressBar(this);
         progress->setRange(0, 100);
