@@ -19,7 +19,7 @@
 #include "player/ShockwaveFlash.h"
 #include "res/dialogs/Dialogs.h"
 #include "skin/DlgSkin.h"
-#include "tests/skinengine/SampleWindow.h"
+#include "tests/support/InstalledSkin.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

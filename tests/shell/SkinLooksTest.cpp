@@ -16,7 +16,7 @@
 #include "player/DlgPlayer.h"
 #include "player/ShockwaveFlash.h"
 #include "res/dialogs/Dialogs.h"
-#include "tests/skinengine/SampleWindow.h"
+#include "tests/support/InstalledSkin.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
