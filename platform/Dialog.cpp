@@ -2,9 +2,11 @@
 
 #include "Gbk.h"
 #include "ModalLoops.h"
+#include "TreeControl.h"
 #include "Window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,10 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -86,6 +89,13 @@ protected:
             emit HScroll(SB_THUMBPOSITION, value());
         emit HScroll(SB_ENDSCROLL, value());
     }
+    // A turn of the wheel is a whole gesture: it moves the thumb and ends.
+    void wheelEvent(QWheelEvent* event) override {
+        const int before = value();
+        QSlider::wheelEvent(event);
+        if (value() != before)
+            emit HScroll(SB_ENDSCROLL, value());
+    }
     void keyReleaseEvent(QKeyEvent* event) override {
         QSlider::keyReleaseEvent(event);
         switch (event->key()) {
@@ -118,6 +128,29 @@ private:
         }
     }
 };
+
+// Radio buttons and check boxes take a click anywhere in their rectangle, as
+// the window system's button windows do (Qt's take it on the mark and the
+// label only); their accessible extents are that rectangle too.
+class WholeWindowClicks : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if (element == SE_RadioButtonClickRect || element == SE_CheckBoxClickRect)
+            return option->rect;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
+
+QStyle* ButtonWindowStyle() {
+    static QStyle* const style = [] {
+        auto* proxy = new WholeWindowClicks(QApplication::style()->name());
+        proxy->setParent(qApp);
+        return proxy;
+    }();
+    return style;
+}
 
 Qt::WindowFlags WindowFlagsOf(unsigned styles) {
     if (styles & DS_CHILD)
@@ -173,10 +206,14 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QButtonGroup*& r
             radioGroup->setExclusive(true);
         }
         radioGroup->addButton(radio);
+        radio->setStyle(ButtonWindowStyle());
         widget = radio;
         break;
     }
-    case ControlClass::CheckBox: widget = new QCheckBox(text, this); break;
+    case ControlClass::CheckBox:
+        widget = new QCheckBox(text, this);
+        widget->setStyle(ButtonWindowStyle());
+        break;
     case ControlClass::Static: {
         auto* label = new NotifyingStatic(text, this);
         if (control.flags & CF_NOTIFY) {
@@ -207,15 +244,9 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QButtonGroup*& r
         widget = edit;
         break;
     }
-    case ControlClass::Tree: {
-        auto* tree = new QTreeWidget(this);
-        tree->setHeaderHidden(true);
-        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-        tree->setMouseTracking(true);
-        widget = tree;
+    case ControlClass::Tree:
+        widget = new TreeControl(this, control.flags & CF_LEFTSCROLLBAR);
         break;
-    }
     case ControlClass::Progress: {
         auto* progress = new QProgressBar(this);
         progress->setRange(0, 100);

@@ -25,11 +25,12 @@ enum class ControlClass {
 enum ControlFlags : unsigned {
     CF_HIDDEN = 0x1,
     CF_DISABLED = 0x2,
-    CF_GROUP = 0x4,       // starts a radio group
-    CF_NOTIFY = 0x8,      // a static that reports clicks
-    CF_RIGHT = 0x10,      // a static's text right-aligned
-    CF_BLACKRECT = 0x20,  // a static that is a black rectangle
-    CF_BORDER = 0x40,     // a static with a thin border
+    CF_GROUP = 0x4,           // starts a radio group
+    CF_NOTIFY = 0x8,          // a static that reports clicks
+    CF_RIGHT = 0x10,          // a static's text right-aligned
+    CF_BLACKRECT = 0x20,      // a static that is a black rectangle
+    CF_BORDER = 0x40,         // a static with a thin border
+    CF_LEFTSCROLLBAR = 0x80,  // a tree's vertical scroll bar on its left side
 };
 
 struct ControlTemplate {

@@ -39,6 +39,39 @@ bool Fixed(const QJsonObject& o) {
     return o.value("fixedColours").toBool();
 }
 
+// One coordinate of a stretched image: the margins keep their size, the middle
+// stretches.
+int SourceCoordinate(int at, int size, int before, int after, int imageSize) {
+    if (before + after <= 0 || before + after >= size)
+        return size > 0 ? at * imageSize / size : 0;
+    if (at < before)
+        return at;
+    if (at >= size - after)
+        return imageSize - (size - at);
+    const int middle = size - before - after, imageMiddle = imageSize - before - after;
+    return before + (at - before) * imageMiddle / middle;
+}
+
+// The package colour `image` shows at `at` when stretched over `size` (as
+// DrawStretched does), laid over `behind` where the image is see-through.
+QColor ColourUnder(const QImage& image, const QMargins& margins, QSize size, QPoint at,
+                   const QColor& behind) {
+    if (image.isNull() || size.isEmpty())
+        return behind;
+    const int x = std::clamp(
+        SourceCoordinate(at.x(), size.width(), margins.left(), margins.right(), image.width()), 0,
+        image.width() - 1);
+    const int y = std::clamp(
+        SourceCoordinate(at.y(), size.height(), margins.top(), margins.bottom(), image.height()), 0,
+        image.height() - 1);
+    const QColor over = image.pixelColor(x, y).toRgb();
+    const float a = over.alphaF();
+    const QColor under = behind.toRgb();
+    return QColor::fromRgbF(over.redF() * a + under.redF() * (1 - a),
+                            over.greenF() * a + under.greenF() * (1 - a),
+                            over.blueF() * a + under.blueF() * (1 - a));
+}
+
 // Stretches the image over `target`; with margins as a nine-part border image.
 void DrawStretched(QPainter& p, const QRect& target, const QPixmap& pixmap,
                    const QMargins& margins) {
@@ -57,6 +90,15 @@ void DrawContained(QPainter& p, const QRect& area, const QPixmap& pixmap) {
     const QRect target(area.x() + (area.width() - size.width()) / 2,
                        area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
     p.drawPixmap(target, pixmap);
+}
+
+// The image's shape in one colour.
+QImage Inked(const QImage& image, const QColor& ink) {
+    QImage inked = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&inked);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(inked.rect(), ink);
+    return inked;
 }
 
 QFont FontOf(const QJsonObject& text, const QFont& base) {
@@ -80,13 +122,19 @@ void DrawLabel(QPainter& p, const QRect& area, int flags, const QString& text, c
     p.drawText(area, flags, text);
 }
 
+// `background`: the package colour the text stands on (invalid: unknown). The
+// text keeps its contrast to it whatever the colour shift; an outline keeps
+// its contrast to the text.
 void DrawTextProps(QPainter& p, const QRect& area, int flags, const QString& text,
-                   const QJsonObject& props, const QColor& colour, const QFont& base, Context& c) {
+                   const QJsonObject& props, const QColor& colour, const QColor& background,
+                   const QFont& base, Context& c) {
     p.setFont(FontOf(props, base));
-    const QColor outline(props.value("outline").toString());
     const bool fixed = Fixed(props);
-    auto shift = [&](const QColor& x) { return fixed || !x.isValid() ? x : c.looks.Colour(x); };
-    DrawLabel(p, area, flags, text, shift(colour), shift(outline));
+    const QColor core = c.looks.TextColour(colour, background, fixed);
+    QColor outline(props.value("outline").toString());
+    if (outline.isValid())
+        outline = ReadableOn(c.looks.TextColour(outline, QColor(), fixed), core);
+    DrawLabel(p, area, flags, text, core, outline);
 }
 
 QString StateOf(const QAbstractButton& b) {
@@ -111,7 +159,8 @@ QImage StateImage(const SkinElement& e, const QJsonObject& looks, const QString&
 }
 
 // What a button without text does, drawn in plain lines when no package
-// supplies its picture: the window buttons, the feedback and the skin button.
+// supplies its picture: the window buttons, the feedback and the skin button,
+// and the player's favourite, play, pause, stop and full-screen buttons.
 void DrawFallbackGlyph(QPainter& p, const QRectF& area, const std::string& element,
                        const QColor& colour) {
     const qreal side = std::min(area.width(), area.height()) * 0.56;
@@ -148,6 +197,35 @@ void DrawFallbackGlyph(QPainter& p, const QRectF& area, const std::string& eleme
         p.drawPolyline(QPolygonF{letter.topLeft(),
                                  QPointF(letter.center().x(), letter.center().y()),
                                  letter.topRight()});
+    } else if (element == "item.bb.btn.Open") {  // a heart: keep as a favourite
+        QPainterPath heart;
+        const QPointF c = g.center();
+        heart.moveTo(c.x(), g.bottom());
+        heart.cubicTo(g.left() - side * 0.1, c.y() + side * 0.05, g.left() + side * 0.05,
+                      g.top() - side * 0.1, c.x(), g.top() + side * 0.28);
+        heart.cubicTo(g.right() - side * 0.05, g.top() - side * 0.1, g.right() + side * 0.1,
+                      c.y() + side * 0.05, c.x(), g.bottom());
+        p.setBrush(colour);
+        p.drawPath(heart);
+    } else if (element == "item.bb.btn.Play") {  // a triangle pointing on
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF{QPointF(g.left() + side * 0.12, g.top()),
+                                QPointF(g.right(), g.center().y()),
+                                QPointF(g.left() + side * 0.12, g.bottom())});
+    } else if (element == "item.bb.btn.Pause") {  // two bars
+        p.setBrush(colour);
+        for (const qreal x : {g.left() + side * 0.1, g.left() + side * 0.6})
+            p.drawRect(QRectF(x, g.top(), side * 0.3, side));
+    } else if (element == "item.bb.btn.Stop") {  // a square
+        p.setBrush(colour);
+        p.drawRect(g.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08));
+    } else if (element == "item.bb.btn.Full") {  // four corners pointing out
+        const qreal arm = side * 0.36;
+        for (const QPointF corner : {g.topLeft(), g.topRight(), g.bottomRight(), g.bottomLeft()}) {
+            const qreal dx = corner.x() < g.center().x() ? arm : -arm;
+            const qreal dy = corner.y() < g.center().y() ? arm : -arm;
+            p.drawPolyline(QPolygonF{corner + QPointF(dx, 0), corner, corner + QPointF(0, dy)});
+        }
     } else if (element == "item.btn.skin") {  // a paint palette
         p.drawEllipse(g);
         p.setBrush(colour);
@@ -172,13 +250,14 @@ void FallbackButton(QPainter& p, QAbstractButton& b, Context& c, const QString& 
     p.setPen(QPen(c.looks.Colour(state == "checked" ? Qt::white : fill.darker(130)), 1.5));
     p.setBrush(c.looks.Colour(fill));
     p.drawRoundedRect(r, 6, 6);
+    const QColor ink = c.looks.TextColour(kFallbackText, fill);
     if (b.text().isEmpty()) {
         const std::string element = SkinState::Instance().ElementOf(&b).value_or("");
-        DrawFallbackGlyph(p, r, element, c.looks.Colour(kFallbackText));
+        DrawFallbackGlyph(p, r, element, ink);
         return;
     }
     p.setFont(b.font());
-    p.setPen(c.looks.Colour(kFallbackText));
+    p.setPen(ink);
     p.drawText(b.rect(), Qt::AlignCenter | Qt::TextShowMnemonic, b.text());
 }
 
@@ -207,8 +286,8 @@ void Button(QPainter& p, QAbstractButton& b, const SkinElement* e, Context& c) {
     }
     const bool fixed = Fixed(e->props);
     const QJsonObject back = e->props.value("back").toObject();
-    DrawStretched(p, b.rect(), c.looks.Pixmap(StateImage(*e, back, state), fixed),
-                  MarginsOf(e->props, "margins"));
+    const QImage backLook = StateImage(*e, back, state);
+    DrawStretched(p, b.rect(), c.looks.Pixmap(backLook, fixed), MarginsOf(e->props, "margins"));
 
     const QJsonObject text = e->props.value("text").toObject();
     const bool showText = text.value("show").toBool() && !b.text().isEmpty();
@@ -218,8 +297,19 @@ void Button(QPainter& p, QAbstractButton& b, const SkinElement* e, Context& c) {
     const QPoint press = state == "pressed" ? QPoint(1, 1) : QPoint();
 
     const QJsonObject icons = e->props.value("icon").toObject();
-    DrawContained(p, iconArea.translated(press),
-                  c.looks.Pixmap(StateImage(*e, icons, state), fixed));
+    const QImage icon = StateImage(*e, icons, state);
+    const QColor ink(e->props.value("iconInk").toString());
+    if (ink.isValid() && !icon.isNull()) {
+        // A one-colour glyph: drawn in its ink, kept readable as text is on
+        // what lies under it (a see-through back over the element's "on").
+        const QColor under =
+            ColourUnder(backLook, MarginsOf(e->props, "margins"), b.size(), iconArea.center(),
+                        ColourOf(e->props, "on", kFallbackWindow));
+        DrawContained(p, iconArea.translated(press),
+                      QPixmap::fromImage(Inked(icon, c.looks.TextColour(ink, under, fixed))));
+    } else {
+        DrawContained(p, iconArea.translated(press), c.looks.Pixmap(icon, fixed));
+    }
 
     if (!showText)
         return;
@@ -229,8 +319,10 @@ void Button(QPainter& p, QAbstractButton& b, const SkinElement* e, Context& c) {
     const bool checked = state == "checked" || (state == "pressed" && b.isChecked());
     const QColor colour =
         ColourOf(text, checked ? "checkedColor" : "color", ColourOf(text, "color", kFallbackText));
+    const QColor under = ColourUnder(backLook, MarginsOf(e->props, "margins"), b.size(),
+                                     textArea.center(), kFallbackWindow);
     DrawTextProps(p, textArea, Qt::AlignCenter | Qt::TextShowMnemonic, b.text(), text, colour,
-                  b.font(), c);
+                  under, b.font(), c);
 }
 
 void Slider(QPainter& p, QSlider& s, const SkinElement* e, Context& c) {
@@ -277,7 +369,8 @@ void Text(QPainter& p, QWidget& w, const QString& shownText, Qt::Alignment align
     p.setFont(font);
     const QRect area = w.contentsRect();
     const QString shown = p.fontMetrics().elidedText(shownText, Qt::ElideRight, area.width());
-    p.setPen(Fixed(text) ? colour : c.looks.Colour(colour));
+    // What lies under a text window is its parent's; the element names it.
+    p.setPen(c.looks.TextColour(colour, ColourOf(text, "on", kFallbackWindow), Fixed(text)));
     p.drawText(area, static_cast<int>(alignment) | Qt::TextSingleLine, shown);
 }
 
@@ -324,8 +417,12 @@ void Window(QPainter& p, QWidget& w, const SkinElement* e, Context& c) {
     const QJsonObject caption = props.value("caption").toObject();
     const QString text = platform::GbkToQString(state.SubItemValue(&w, "item.text").value_or(""));
     const QRect area(caption.value("x").toInt(8), 0, all.width(), stripHeight);
+    const QColor under =
+        e ? ColourUnder(e->Image("strip"), MarginsOf(props, "stripMargins"), strip.size(),
+                        QPoint(area.left() + 20, stripHeight / 2), kFallbackStrip)
+          : kFallbackStrip;
     DrawTextProps(p, area, Qt::AlignLeft | Qt::AlignVCenter, text, caption,
-                  ColourOf(caption, "color", Qt::white), w.font(), c);
+                  ColourOf(caption, "color", Qt::white), under, w.font(), c);
 }
 
 void Panel(QPainter& p, QWidget& w, const SkinElement& e, Context& c, const PanelPointer& ptr) {
@@ -359,8 +456,56 @@ void Panel(QPainter& p, QWidget& w, const SkinElement& e, Context& c, const Pane
         if (!label.isEmpty())
             DrawTextProps(p, item.rect, Qt::AlignCenter, label, item.props.value("text").toObject(),
                           ColourOf(item.props.value("text").toObject(), "color", kFallbackText),
-                          w.font(), c);
+                          BackgroundOf(w, &e), w.font(), c);
     }
+}
+
+QColor BackgroundOf(const QWidget& w, const SkinElement* e) {
+    if (!e)
+        return kFallbackWindow;
+    const QColor on(e->props.value("text").toObject().value("on").toString());
+    if (on.isValid())
+        return on;
+    return ColourUnder(e->Image("back"), MarginsOf(e->props, "margins"), w.size(),
+                       w.rect().center(), kFallbackWindow);
+}
+
+QColor RowsBackground(const QWidget& viewport, const SkinElement* e) {
+    if (!e)
+        return Qt::white;
+    return ColourUnder(e->Image("back"), MarginsOf(e->props, "margins"), viewport.size(),
+                       viewport.rect().center(), Qt::white);
+}
+
+QColor WindowTextOf(const QWidget& w, const SkinElement* e, Context& c) {
+    const QJsonObject text = e ? e->props.value("text").toObject() : QJsonObject();
+    return c.looks.TextColour(ColourOf(text, "color", kFallbackText), BackgroundOf(w, e));
+}
+
+QString ScrollBarStyle(const SkinElement* e, Context& c) {
+    const QJsonObject bar = e ? e->props.value("scrollBar").toObject() : QJsonObject();
+    const auto colour = [&](const char* key, const QColor& fallback) {
+        return c.looks.Colour(ColourOf(bar, key, fallback)).name();
+    };
+    const int width = bar.value("width").toInt(14);
+    // Lines that step by one row are left out: the wheel, the keys and the
+    // groove do that, and the bar stays a plain, wide handle for small hands.
+    return QString(
+               "QScrollBar:vertical{background:%1;width:%4px;margin:0;border:1px solid %5;"
+               "border-radius:%6px;}"
+               "QScrollBar::handle:vertical{background:%2;min-height:28px;margin:2px;"
+               "border:1px solid %5;border-radius:%7px;}"
+               "QScrollBar::handle:vertical:hover,QScrollBar::handle:vertical:pressed{"
+               "background:%3;}"
+               "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;border:none;"
+               "background:none;}"
+               "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}")
+        .arg(colour("groove", kFallbackWindow), colour("handle", kFallbackButton),
+             colour("hover", kFallbackStrip))
+        .arg(width)
+        .arg(colour("border", kFallbackStrip))
+        .arg(width / 2)
+        .arg(width / 2 - 2);
 }
 
 void TreeBackground(QPainter& p, QWidget& viewport, const SkinElement* e, Context& c) {
@@ -372,7 +517,7 @@ void TreeBackground(QPainter& p, QWidget& viewport, const SkinElement* e, Contex
 }
 
 void TreeItem(QPainter& p, const QStyleOptionViewItem& o, const QString& name, const SkinElement* e,
-              Context& c) {
+              const QColor& rowsBackground, Context& c) {
     const bool selected = o.state & QStyle::State_Selected;
     const bool hovered = o.state & QStyle::State_MouseOver;
     const bool group = o.state & QStyle::State_Children;
@@ -380,14 +525,17 @@ void TreeItem(QPainter& p, const QStyleOptionViewItem& o, const QString& name, c
     const QJsonObject back = props.value("back").toObject();
     const QString state = selected ? "selected" : hovered ? "hover" : "normal";
     const QRect row = o.rect.adjusted(1, 1, -1, -1);
-    const QPixmap look =
-        e ? c.looks.Pixmap(e->Image(back, group && state == "normal" ? "group" : state))
-          : QPixmap();
-    if (!look.isNull()) {
-        DrawStretched(p, row, look, MarginsOf(props, "margins"));
+    const QImage lookImage =
+        e ? e->Image(back, group && state == "normal" ? "group" : state) : QImage();
+    QColor under = rowsBackground;
+    if (!lookImage.isNull()) {
+        DrawStretched(p, row, c.looks.Pixmap(lookImage), MarginsOf(props, "margins"));
+        under = ColourUnder(lookImage, MarginsOf(props, "margins"), row.size(),
+                            QPoint(row.width() / 2, row.height() / 2), rowsBackground);
     } else if (selected || hovered) {
+        under = selected ? kFallbackStrip : kFallbackWindow;
         p.setPen(Qt::NoPen);
-        p.setBrush(c.looks.Colour(selected ? kFallbackStrip : kFallbackWindow));
+        p.setBrush(c.looks.Colour(under));
         p.drawRoundedRect(QRectF(row), 6, 6);
     }
 
@@ -409,15 +557,16 @@ void TreeItem(QPainter& p, const QStyleOptionViewItem& o, const QString& name, c
         }
         tri.closeSubpath();
         p.setPen(Qt::NoPen);
-        p.setBrush(c.looks.Colour(
-            ColourOf(props, selected ? "markerSelected" : "marker", kFallbackStrip)));
+        p.setBrush(c.looks.TextColour(
+            ColourOf(props, selected ? "markerSelected" : "marker", kFallbackStrip), under));
         p.drawPath(tri);
         textArea.setLeft(textArea.left() + 3 * s);
     }
     const QColor colour = ColourOf(text, selected ? "selectedColor" : "color", kFallbackText);
     const QString shown =
         QFontMetrics(FontOf(text, o.font)).elidedText(name, Qt::ElideRight, textArea.width());
-    DrawTextProps(p, textArea, Qt::AlignLeft | Qt::AlignVCenter, shown, text, colour, o.font, c);
+    DrawTextProps(p, textArea, Qt::AlignLeft | Qt::AlignVCenter, shown, text, colour, under, o.font,
+                  c);
 }
 
 const SkinPanelItem* PanelItemAt(const QWidget& w, const SkinElement& e, QPoint pos) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTreeView>
 
@@ -101,6 +102,7 @@ void SkinEngine::Attach(QWidget* widget) {
     } else if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QSlider*>(widget)) {
         widget->setMouseTracking(true);  // hover on drawn items
     }
+    Restyle(widget);
     Repaint(widget);
 }
 
@@ -116,12 +118,41 @@ void SkinEngine::EnableHook(bool on) {
 
 void SkinEngine::OnChanged(QWidget* window) {
     if (window) {
+        Restyle(window);
         Repaint(window);
         return;
     }
     m_looks.SetHsb(SkinState::Instance().Hsb());
-    for (QWidget* w : m_bound)
+    for (QWidget* w : m_bound) {
+        Restyle(w);
         Repaint(w);
+    }
+}
+
+void SkinEngine::Restyle(QWidget* widget) {
+    if (!widget || !m_bound.count(widget))
+        return;
+    skindraw::Context c{m_looks, m_library};
+    const SkinElement* e = ElementFor(widget);
+    const auto of = [e](const char* kind) { return e && e->kind == kind ? e : nullptr; };
+    if (auto* tree = qobject_cast<QTreeView*>(widget)) {
+        const QString sheet = skindraw::ScrollBarStyle(of("tree"), c);
+        for (QScrollBar* bar : tree->findChildren<QScrollBar*>())
+            if (bar->styleSheet() != sheet)
+                bar->setStyleSheet(sheet);
+        return;
+    }
+    if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget) ||
+        qobject_cast<QSlider*>(widget))
+        return;
+    // A window drawn by Window or Panel: its labels and check boxes inherit this.
+    const SkinElement* window = of("frame") ? e : of("window") ? e : of("panel");
+    const QColor text = skindraw::WindowTextOf(*widget, window, c);
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) != text) {
+        palette.setColor(QPalette::WindowText, text);
+        widget->setPalette(palette);
+    }
 }
 
 void SkinEngine::Repaint(QWidget* widget) {
@@ -135,7 +166,13 @@ void SkinEngine::Repaint(QWidget* widget) {
 void SkinEngine::DrawTreeItem(QPainter& p, const QStyleOptionViewItem& option, const QString& text,
                               const SkinElement* e) {
     skindraw::Context c{m_looks, m_library};
-    skindraw::TreeItem(p, option, text, e, c);
+    QColor rows = Qt::white;
+    if (const auto* tree = qobject_cast<const QTreeView*>(option.widget)) {
+        const SkinElement* treeElement = ElementFor(tree);
+        rows = skindraw::RowsBackground(
+            *tree->viewport(), treeElement && treeElement->kind == "tree" ? treeElement : nullptr);
+    }
+    skindraw::TreeItem(p, option, text, e, rows, c);
 }
 
 void SkinEngine::Paint(QWidget* widget) {
@@ -249,15 +286,19 @@ void SkinEngine::Hook(QWidget* widget) {
 void SkinEngine::SkinMenu(QMenu* menu) {
     const SkinElement* e = m_library.Find(kMenuElement);
     const QJsonObject props = e ? e->props : QJsonObject();
-    auto colour = [&](const char* key, const char* fallback) {
-        return m_looks.Colour(QColor(props.value(key).toString(fallback))).name();
+    auto package = [&](const char* key, const char* fallback) {
+        return QColor(props.value(key).toString(fallback));
     };
+    const QColor background = package("background", "#FFF8E8");
+    const QColor selection = package("selection", "#FF9A3C");
     menu->setStyleSheet(
         QString("QMenu{background:%1;color:%2;border:2px solid %3;border-radius:6px;padding:4px;}"
                 "QMenu::item{padding:5px 22px;border-radius:5px;}"
                 "QMenu::item:selected{background:%3;color:%4;}"
                 "QMenu::separator{height:2px;background:%5;margin:3px 8px;}")
-            .arg(colour("background", "#FFF8E8"), colour("color", "#5A3312"),
-                 colour("selection", "#FF9A3C"), colour("selectedColor", "#FFFFFF"),
-                 colour("separator", "#FFD9A8")));
+            .arg(m_looks.Colour(background).name(),
+                 m_looks.TextColour(package("color", "#5A3312"), background).name(),
+                 m_looks.Colour(selection).name(),
+                 m_looks.TextColour(package("selectedColor", "#3A1E08"), selection).name(),
+                 m_looks.Colour(package("separator", "#FFD9A8")).name()));
 }

@@ -34,6 +34,7 @@ public:
     // Skins top-level dialogs (and menus) that appear from now on.
     void EnableHook(bool on);
 
+    // One row of a skinned tree (option.widget), drawn from its item's element.
     void DrawTreeItem(QPainter& p, const QStyleOptionViewItem& option, const QString& text,
                       const SkinElement* e);
 
@@ -44,6 +45,9 @@ private:
     SkinEngine();
 
     void OnChanged(QWidget* window);
+    // What Qt draws itself in a skinned widget takes the skin's colours: the
+    // trees' scroll bars, the texts of a window's plain children.
+    void Restyle(QWidget* widget);
     void Repaint(QWidget* widget);
     void Paint(QWidget* widget);
     bool PanelMouse(QWidget* widget, const SkinElement& e, QEvent* event);

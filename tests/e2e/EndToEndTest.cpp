@@ -122,19 +122,26 @@ protected:
     }
 
     // The title row of the song tree (as captured in `songs`) that `row` shows.
+    // The song tree scrolls and shows its scroll bar on the left, the short
+    // lists do not: its names may stand up to a bar's width further right.
     static int MatchingSongRow(const QImage& songs, const MainLayout& layout, const QImage& row,
                                double& score) {
+        constexpr int kLeftBar = 24;
         int best = -1;
         score = 0;
-        for (int r = 1; r <= 12; ++r) {
-            const QImage candidate =
-                songs.copy(layout.TreeRowText(r).translated(-layout.Tree().topLeft()));
-            const double likeness = InkLikeness(candidate, row);
-            if (likeness > score) {
-                score = likeness;
-                best = r;
+        for (int r = 1; r <= 12; ++r)
+            for (int dx = 0; dx <= kLeftBar; ++dx) {
+                const QRect text =
+                    layout.TreeRowText(r).translated(-layout.Tree().topLeft()).translated(dx, 0);
+                const int width = std::min(row.width() - kLeftBar, songs.width() - text.x());
+                const double likeness =
+                    InkLikeness(songs.copy(QRect(text.topLeft(), QSize(width, text.height()))),
+                                row.copy(0, 0, width, row.height()));
+                if (likeness > score) {
+                    score = likeness;
+                    best = r;
+                }
             }
-        }
         return best;
     }
 

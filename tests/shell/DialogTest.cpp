@@ -2,13 +2,17 @@
 // radio groups, Enter and Esc, the modal run.
 #include "platform/Dialog.h"
 #include "platform/Window.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +168,66 @@ TEST(Dialog, AnOwnedWindowLeavesItsOwnersControlsDrawnByTheOwner) {
         EXPECT_EQ(owner.GetDlgItem(id)->internalWinId(), 0u) << "control " << id << " is native";
     owned.DestroyWindow();
     owner.DestroyWindow();
+}
+
+// A tree made with its scroll bar on the left shows the bar at its left edge,
+// its rows beside it; the bar and the rows move together, whichever is moved.
+// One without the flag keeps the bar on the right.
+TEST(Dialog, ATreeShowsItsScrollBarOnTheSideItsTemplateNames) {
+    const DialogTemplate trees{3,
+                               "MS Shell Dlg",
+                               9,
+                               200,
+                               100,
+                               DS_CAPTION,
+                               "Trees",
+                               {{41, ControlClass::Tree, "", 0, 0, 90, 100, CF_LEFTSCROLLBAR},
+                                {42, ControlClass::Tree, "", 100, 0, 90, 100}}};
+    CDialog dialog(trees);
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "on the left" : "on the right");
+        auto* tree = dialog.GetDlgItemAs<QTreeWidget>(left ? 41 : 42);
+        ASSERT_NE(tree, nullptr);
+        for (int i = 0; i < 60; ++i)
+            tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::number(i)}));
+        // The view lays out its rows and bars once it has had its events.
+        const auto shownBars = [tree] {
+            std::vector<QScrollBar*> bars;
+            for (QScrollBar* bar : tree->findChildren<QScrollBar*>())
+                if (bar->orientation() == Qt::Vertical && bar->isVisibleTo(tree))
+                    bars.push_back(bar);
+            return bars;
+        };
+        EXPECT_TRUE(testsupport::WaitFor([&] { return !shownBars().empty(); }));
+        ASSERT_EQ(shownBars().size(), 1u) << "one vertical bar shows";
+        QScrollBar* shown = shownBars().front();
+        const QRect bar(shown->mapTo(tree, QPoint()), shown->size());
+        const QRect rows(tree->viewport()->mapTo(tree, QPoint()), tree->viewport()->size());
+        EXPECT_GT(bar.width(), 4);
+        EXPECT_EQ(bar.height(), rows.height());
+        if (left) {
+            EXPECT_LE(bar.left(), tree->frameWidth());
+            EXPECT_GE(rows.left(), bar.right());
+        } else {
+            EXPECT_GE(bar.left(), rows.right());
+            EXPECT_GE(bar.right(), tree->width() - 1 - tree->frameWidth());
+        }
+
+        // A press in the bar's groove below its handle pages the rows down.
+        const QPoint groove(shown->width() / 2, shown->height() - 3);
+        QMouseEvent press(QEvent::MouseButtonPress, groove, shown->mapToGlobal(groove),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(shown, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, groove, shown->mapToGlobal(groove),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(shown, &release);
+        EXPECT_GT(shown->value(), 0);
+        EXPECT_NE(tree->itemAt(3, 3), tree->topLevelItem(0)) << "the rows moved with the bar";
+        // The rows scrolled to their end take the bar to its end.
+        tree->scrollToItem(tree->topLevelItem(59));
+        EXPECT_EQ(shown->value(), shown->maximum());
+    }
+    dialog.DestroyWindow();
 }

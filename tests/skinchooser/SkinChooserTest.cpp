@@ -6,6 +6,7 @@
 #include "external/skin/SkinDLL.h"
 #include "external/skin/SkinEngine.h"
 #include "external/skin/SkinState.h"
+#include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "res/Strings.h"
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -122,18 +124,19 @@ protected:
 
 TEST_F(SkinChooserTest, StartsHiddenWithItsRangesAndElements) {
     EXPECT_FALSE(chooser->isVisible());
-    const std::tuple<int, const char*, int, int, int> sliders[] = {
-        {IDC_SLIDER_HUE, "slider.hue", -180, 180, 0},
-        {IDC_SLIDER_SATURATION, "slider.sat", -100, 100, 0},
-        {IDC_SLIDER_BRIGHTNESS, "slider.bri", -100, 100, 0},
-        {IDC_SLIDER_TRANSPARENCY, "slider.tran", 30, 255, 30}};
-    for (const auto& [id, element, low, high, start] : sliders) {
+    const std::tuple<int, const char*, int, int, int, const char*> sliders[] = {
+        {IDC_SLIDER_HUE, "slider.hue", -180, 180, 0, "色调"},
+        {IDC_SLIDER_SATURATION, "slider.sat", -100, 100, 0, "饱和"},
+        {IDC_SLIDER_BRIGHTNESS, "slider.bri", -100, 100, 0, "亮度"},
+        {IDC_SLIDER_TRANSPARENCY, "slider.tran", 30, 255, 30, "透明"}};
+    for (const auto& [id, element, low, high, start, name] : sliders) {
         QSlider* s = Slider(id);
         ASSERT_NE(s, nullptr) << id;
         EXPECT_EQ(s->minimum(), low);
         EXPECT_EQ(s->maximum(), high);
         EXPECT_EQ(s->value(), start);
         EXPECT_EQ(s->tickPosition(), QSlider::NoTicks);
+        EXPECT_EQ(s->accessibleName(), platform::GbkToQString(name));
         EXPECT_EQ(SkinState::Instance().ElementOf(s), std::optional<std::string>(element));
         EXPECT_TRUE(QRect(0, 0, CDlgSkin::kWidth, CDlgSkin::kHeight).contains(s->geometry()))
             << element << " fits the chooser";
@@ -268,6 +271,38 @@ TEST_F(SkinChooserTest, ASliderActsOnlyWhenLetGo) {
     EXPECT_EQ(Rows(), (std::vector<SkinRow>{{hue->value(), -35, 20, "", "", ""}}));
     EXPECT_EQ(hue->value(), 108 + hue->singleStep());
     EXPECT_NEAR(main->windowOpacity(), (285 - t) / 255.0, 0.5 / 255);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A turn of the mouse wheel on a slider is a whole gesture: it applies and
+// saves the sliders as a release does, the transparency included.
+TEST_F(SkinChooserTest, AWheelTurnOnASliderActsAsARelease) {
+    chooser->ShowUnder(QRect(600, 150, 42, 28));
+    Click("item.color.33");  // hue 108, saturation −35
+    const auto turn = [](QSlider* slider, int notches) {
+        const QPointF at = QRectF(slider->rect()).center();
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+    };
+    QSlider* brightness = Slider(IDC_SLIDER_BRIGHTNESS);
+    turn(brightness, 1);
+    const int b = brightness->value();
+    ASSERT_NE(b, 0) << "the wheel moves the thumb";
+    EXPECT_EQ(Applied(), std::make_tuple(108, -35, b));
+    EXPECT_EQ(Rows(), (std::vector<SkinRow>{{108, -35, b, "", "", ""}}));
+
+    QSlider* transparency = Slider(IDC_SLIDER_TRANSPARENCY);
+    turn(transparency, 2);
+    const int t = transparency->value();
+    ASSERT_GT(t, 30);
+    EXPECT_NEAR(main->windowOpacity(), (285 - t) / 255.0, 0.5 / 255);
+    EXPECT_EQ(Rows(), (std::vector<SkinRow>{{108, -35, b, "", "", ""}}));
+
+    // A turn against the end moves nothing and saves nothing new.
+    brightness->setValue(100);
+    turn(brightness, 1);
+    EXPECT_EQ(Applied(), std::make_tuple(108, -35, b));
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kPassword = kSkinPackagePassword;
-
 template <typename W>
 W* Place(QWidget* parent, const char* element, QRect r, const char* text = "") {
     auto* w = new W(parent);
@@ -35,19 +33,6 @@ QTreeWidgetItem* AddItem(QTreeWidget* tree, QTreeWidgetItem* parent, const char*
 }
 
 }  // namespace
-
-bool LoadInstalledPackages() {
-    static const bool loaded = [] {
-        bool ok = true;
-        for (const char* folder : {"Themes\\Vantri", "Themes\\VantriBB", "Themes\\changeskin"})
-            ok = SkinDLL_LoadSkinResourceFromFolder(
-                     (std::string(LALORA_PROGRAM_DIR) + "/" + folder).c_str(), kPassword) &&
-                 ok;
-        SkinDLL_Menu_EnableSkin(1);
-        return ok;
-    }();
-    return loaded;
-}
 
 SampleWindow MakeSampleWindow() {
     SampleWindow s;

@@ -1,6 +1,8 @@
 #pragma once
 // A main window laid out like the program's, with every category button, for
 // the tests and the screenshot tool.
+#include "tests/support/InstalledSkin.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -21,4 +23,3 @@ struct SampleWindow {
 
 // Loads the installed packages once and builds the skinned sample.
 SampleWindow MakeSampleWindow();
-bool LoadInstalledPackages();

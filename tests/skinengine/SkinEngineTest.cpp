@@ -146,6 +146,41 @@ TEST_F(SkinEngineTest, ClickOnDrawnItemEmitsItsName) {
               (std::vector<std::string>{"item.color.44", "radiobtn.texture", "item.texture.99"}));
 }
 
+// A drawn item takes the click over the whole of its picture, to its corners,
+// on each page.
+TEST_F(SkinEngineTest, EveryDrawnItemTakesTheClickOverItsWholePicture) {
+    SampleWindow s = MakeSampleWindow();
+    QWidget* chooser = s.chooser.get();
+    std::string clicked;
+    QObject::connect(&SkinState::Instance(), &SkinState::ItemClicked, chooser,
+                     [&](QWidget* w, const std::string& name) {
+                         if (w == chooser)
+                             clicked = name;
+                     });
+    const SkinElement* e = SkinEngine::Instance().Library().Find("changeskin");
+    ASSERT_NE(e, nullptr);
+    chooser->show();
+    int items = 0;
+    for (const char* page : {"drawitem.color", "drawitem.texture", "drawitem.theme"}) {
+        for (const std::string group : {"drawitem.color", "drawitem.texture", "drawitem.theme"})
+            SkinDLL_DirectUI_SetSubItemVisible(chooser, group.c_str(), group == page ? 1 : 0,
+                                               group == page ? 0 : 1);
+        for (const auto& item : e->items) {
+            if (!item.clickable || (item.group != page && !item.group.empty()))
+                continue;
+            ++items;
+            const QRect r = item.rect.adjusted(1, 1, -1, -1);
+            for (const QPoint at :
+                 {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight(), r.center()}) {
+                clicked.clear();
+                QTest::mouseClick(chooser, Qt::LeftButton, {}, at);
+                EXPECT_EQ(clicked, item.name) << page << " at " << at.x() << "," << at.y();
+            }
+        }
+    }
+    EXPECT_GT(items, 20);
+}
+
 TEST_F(SkinEngineTest, SubItemVisibilityRedrawsThePanel) {
     SampleWindow s = MakeSampleWindow();
     QWidget* chooser = s.chooser.get();

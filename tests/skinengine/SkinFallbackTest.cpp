@@ -100,10 +100,12 @@ TEST(SkinFallback, WidgetsAreDrawnWithPlainColours) {
 
 TEST(SkinFallback, ButtonsWithoutTextShowWhatTheyDo) {
     SkinDLL_SetHSB(0, 0, 0);
-    // The main window's buttons that carry no text, at their template size.
+    // The buttons that carry no text, at about their template size: the main
+    // window's, and the player's five (favourite, play, pause, stop, full screen).
     const char* elements[] = {"button.system.close", "button.system.max",  "button.system.restore",
                               "button.system.min",   "button.system.menu", "button.system.feed",
-                              "item.btn.skin"};
+                              "item.btn.skin",       "item.bb.btn.Open",   "item.bb.btn.Play",
+                              "item.bb.btn.Pause",   "item.bb.btn.Stop",   "item.bb.btn.Full"};
     QPushButton blank;
     blank.resize(30, 23);
     SkinDLL_SubclassWindow(&blank, "tool.bb");  // plain colours, nothing on it

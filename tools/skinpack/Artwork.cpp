@@ -1,5 +1,7 @@
 #include "Artwork.h"
 
+#include "external/skin/SkinLooks.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -326,7 +328,7 @@ const char* LookName(Look look) {
     return "normal";
 }
 
-QImage Tile(const QColor& base, Look look) {
+QImage Tile(const QColor& base, Look look, bool captionBand) {
     Canvas c(64, 64);
     QPainter& p = *c.p;
     const bool pressed = look == Look::Pressed;
@@ -353,6 +355,18 @@ QImage Tile(const QColor& base, Look look) {
     p.setPen(QPen(border, look == Look::Checked ? 4 : 2));
     p.setBrush(g);
     p.drawRoundedRect(face.adjusted(1, 1, -1, -1), 13, 13);
+    if (captionBand) {
+        // White captions need a deep enough ground on every tile colour.
+        QPainterPath inside;
+        inside.addRoundedRect(face.adjusted(1, 1, -1, -1), 13, 13);
+        p.save();
+        p.setClipPath(inside);
+        p.fillRect(QRectF(face.left(), face.top() + 39, face.width(), face.height()),
+                   ReadableOn(body, Qt::white, kTextContrast + 0.3));
+        p.restore();
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(face.adjusted(1, 1, -1, -1), 13, 13);
+    }
     // Glossy top band.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, pressed ? 40 : 80));
@@ -443,15 +457,15 @@ QImage Glyph(const QString& which) {
         path.lineTo(10, 27);
         path.lineTo(16, 22);
     }
+    // Solid ink strokes, bold enough for the small frame buttons; one colour,
+    // which the engine keeps readable on the strip in every colour of the skin.
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0x9A, 0x40, 0x00, 110), 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(path.translated(0.8, 1));
-    p.setPen(QPen(Qt::white, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(kInk, 4.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
-    if (which == "feed") {
+    if (which == "feed") {  // a heart in the bubble
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xFF, 0x6F, 0x3C));
-        p.drawPath(Heart(QPointF(16, 15.5), 4.2));
+        p.setBrush(kInk);
+        p.drawPath(Heart(QPointF(16, 15.5), 3.6));
     }
     return c.Done();
 }
@@ -785,7 +799,7 @@ QImage ChooserTab(const QString& caption, bool checked) {
     p.setBrush(g);
     p.drawRoundedRect(QRectF(1, 1, 40, 22), 8, 8);
     p.setFont(Font(13));
-    p.setPen(checked ? QColor(Qt::white) : kInk);
+    p.setPen(checked ? QColor(0x4A, 0x26, 0x08) : kInk);
     p.drawText(QRect(0, 0, 42, 24), Qt::AlignCenter, caption);
     return c.Done();
 }

@@ -14,14 +14,15 @@ const char* LookName(Look look);
 extern const QColor kInk;    // outlines and dark text
 extern const QColor kSunny;  // the skin's main colour, the one the swatches shift
 
-// Candy tile behind category and player buttons (nine-part, margins 16).
-QImage Tile(const QColor& base, Look look);
+// Candy tile behind category and player buttons (nine-part, margins 16);
+// with `captionBand`, a deeper band across its foot under the caption.
+QImage Tile(const QColor& base, Look look, bool captionBand = false);
 // 128 × 128 pictures: "house", "note", "book", "bulb", "ball", "tv", "balloons",
 // and the player's "heart", "play", "pause", "stop", "full".
 QImage Picture(const QString& which);
 
 // Small frame buttons: back (nine-part, margins 8) and 32 × 32 glyphs "close",
-// "max", "restore", "min", "menu", "feed", "palette".
+// "max", "restore", "min", "menu", "feed" (one colour, kInk), "palette".
 QImage SystemBack(Look look, bool danger);
 QImage Glyph(const QString& which);
 QImage Pill(const QColor& fill, const QColor& border, Look look);

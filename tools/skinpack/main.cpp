@@ -5,6 +5,8 @@
 
 #include "external/skin/SkinDLL.h"
 #include "external/skin/SkinLooks.h"
+#include "platform/Gbk.h"
+#include "res/Strings.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -52,21 +54,24 @@ struct Category {
 // Main window: frame, category buttons, frame buttons, tabs, trees, link text.
 bool WriteMainPackage(const std::filesystem::path& folder, const QByteArray& password) {
     PackageWriter pack;
-    pack.AddElement("mainframe11", {{"kind", "frame"},
-                                    {"back", pack.AddImage("frame.back", art::FrameBack())},
-                                    {"margins", Array({10, 112, 10, 34})},
-                                    {"strip", pack.AddImage("frame.strip", art::FrameStrip())},
-                                    {"stripMargins", Array({12, 12, 12, 4})},
-                                    {"stripHeight", 30},
-                                    {"garland", pack.AddImage("frame.garland", art::Garland())},
-                                    {"logo", pack.AddImage("frame.sun", art::Sun())},
-                                    {"logoRect", Array({5, 2, 26, 26})},
-                                    {"body", Array({2, 30, 2, 2})},
-                                    {"caption", QJsonObject{{"x", 30},
-                                                            {"size", 16},
-                                                            {"bold", true},
-                                                            {"color", "#FFFFFF"},
-                                                            {"outline", "#C85A00"}}}});
+    pack.AddElement("mainframe11",
+                    {{"kind", "frame"},
+                     {"back", pack.AddImage("frame.back", art::FrameBack())},
+                     {"margins", Array({10, 112, 10, 34})},
+                     {"strip", pack.AddImage("frame.strip", art::FrameStrip())},
+                     {"stripMargins", Array({12, 12, 12, 4})},
+                     {"stripHeight", 30},
+                     {"garland", pack.AddImage("frame.garland", art::Garland())},
+                     {"logo", pack.AddImage("frame.sun", art::Sun())},
+                     {"logoRect", Array({5, 2, 26, 26})},
+                     {"body", Array({2, 30, 2, 2})},
+                     {"caption", QJsonObject{{"x", 30},
+                                             {"size", 16},
+                                             {"bold", true},
+                                             {"color", "#5A3312"},
+                                             {"outline", "#FFE9A8"}}},
+                     // The plain labels on the frame: the status line.
+                     {"text", QJsonObject{{"color", "#5A3312"}, {"on", "#F6F8E2"}}}});
 
     const Category categories[] = {
         {"tool.bb", "house", QColor(0xFF, 0x78, 0x5A)},
@@ -82,18 +87,19 @@ bool WriteMainPackage(const std::filesystem::path& folder, const QByteArray& pas
         const QString icon = pack.AddImage(name + ".picture", art::Picture(c.picture));
         const QColor outline = c.colour.darker(170);
         pack.AddElement(
-            name, {{"kind", "button"},
-                   {"back", Looks(pack, name, [&](Look l) { return art::Tile(c.colour, l); })},
-                   {"margins", Array({16, 16, 16, 16})},
-                   {"icon", QJsonObject{{"normal", icon}}},
-                   {"iconPadding", Array({8, 6, 8, 2})},
-                   {"text", [&] {
-                        QJsonObject t = Text("#FFFFFF", 14, true, "#FFFFFF",
-                                             outline.name().toLatin1().constData());
-                        t.insert("band", 20);
-                        t.insert("raise", 3);
-                        return t;
-                    }()}});
+            name,
+            {{"kind", "button"},
+             {"back", Looks(pack, name, [&](Look l) { return art::Tile(c.colour, l, true); })},
+             {"margins", Array({16, 16, 16, 16})},
+             {"icon", QJsonObject{{"normal", icon}}},
+             {"iconPadding", Array({8, 6, 8, 2})},
+             {"text", [&] {
+                  QJsonObject t =
+                      Text("#FFFFFF", 14, true, "#FFFFFF", outline.name().toLatin1().constData());
+                  t.insert("band", 20);
+                  t.insert("raise", 3);
+                  return t;
+              }()}});
     }
 
     const std::pair<const char*, const char*> frameButtons[] = {
@@ -112,6 +118,9 @@ bool WriteMainPackage(const std::filesystem::path& folder, const QByteArray& pas
              {"margins", Array({8, 8, 8, 8})},
              {"icon",
               QJsonObject{{"normal", pack.AddImage(QString("glyph.") + glyph, art::Glyph(glyph))}}},
+             // One-colour glyphs, kept readable on the strip they stand on.
+             {"iconInk", art::kInk.name()},
+             {"on", "#FFA836"},
              {"iconPadding", Array({4, 2, 4, 2})}});
 
     const QColor pillBorder(0xFF, 0x9A, 0x3C);
@@ -136,14 +145,19 @@ bool WriteMainPackage(const std::filesystem::path& folder, const QByteArray& pas
     pack.AddElement("radio.tab", {{"kind", "button"},
                                   {"back", Looks(pack, "tab", art::TabBack)},
                                   {"margins", Array({12, 12, 12, 4})},
-                                  {"text", Text("#8A4B16", 13, true, "#F06A00")}});
+                                  {"text", Text("#8A4B16", 13, true, "#C45200")}});
 
     pack.AddElement(
         "tree.videolist",
         {{"kind", "tree"},
          {"back", pack.AddImage("tree.back", art::RoundedBox(QColor(0xFF, 0xFD, 0xF6),
                                                              QColor(0xFF, 0xC4, 0x7A)))},
-         {"margins", Array({12, 12, 12, 12})}});
+         {"margins", Array({12, 12, 12, 12})},
+         {"scrollBar", QJsonObject{{"groove", "#FFF6E6"},
+                                   {"handle", "#FFB869"},
+                                   {"hover", "#FF9A3C"},
+                                   {"border", "#F0A250"},
+                                   {"width", 14}}}});
     pack.AddElement(
         "drawitem.item",
         {{"kind", "drawitem"},
@@ -158,15 +172,17 @@ bool WriteMainPackage(const std::filesystem::path& folder, const QByteArray& pas
          {"margins", Array({11, 8, 11, 8})},
          {"height", 28},
          {"textIndent", 10},
-         {"marker", "#FF8A00"},
-         {"markerSelected", "#FFFFFF"},
-         {"text", QJsonObject{{"color", "#5A3312"}, {"selectedColor", "#FFFFFF"}, {"size", 13}}},
+         {"marker", "#E07000"},
+         {"markerSelected", "#4A2608"},
+         {"text", QJsonObject{{"color", "#5A3312"}, {"selectedColor", "#4A2608"}, {"size", 13}}},
          {"groupText",
           QJsonObject{
-              {"color", "#D9580D"}, {"selectedColor", "#FFFFFF"}, {"size", 14}, {"bold", true}}}});
+              {"color", "#B84A08"}, {"selectedColor", "#4A2608"}, {"size", 14}, {"bold", true}}}});
+    // The link text stands on the foot of the main frame.
     pack.AddElement("item.text.link", {{"kind", "text"},
-                                       {"text", QJsonObject{{"color", "#1E6FD9"},
-                                                            {"hoverColor", "#FF5A1F"},
+                                       {"text", QJsonObject{{"color", "#1A62C4"},
+                                                            {"hoverColor", "#C23E0A"},
+                                                            {"on", "#F6F8E2"},
                                                             {"size", 12},
                                                             {"underlineOnHover", true}}}});
     return pack.Write(folder, password);
@@ -211,7 +227,7 @@ bool WritePanelsPackage(const std::filesystem::path& folder, const QByteArray& p
                              {"background", "#FFF8E8"},
                              {"color", "#5A3312"},
                              {"selection", "#FF9A3C"},
-                             {"selectedColor", "#FFFFFF"},
+                             {"selectedColor", "#3A1E08"},
                              {"separator", "#FFD9A8"}});
     return pack.Write(folder, password);
 }
@@ -297,10 +313,11 @@ bool WriteChooserPackage(const std::filesystem::path& folder, const QByteArray& 
     }
     // The colour page's sliders, one row each under the swatches: a caption
     // drawn here, the slider control placed beside it by the chooser.
-    const std::pair<const char*, QString> sliderRows[] = {{"slider.hue", QStringLiteral("色调")},
-                                                          {"slider.sat", QStringLiteral("饱和")},
-                                                          {"slider.bri", QStringLiteral("亮度")},
-                                                          {"slider.tran", QStringLiteral("透明")}};
+    const std::pair<const char*, QString> sliderRows[] = {
+        {"slider.hue", platform::GbkToQString(res::kNameHue)},
+        {"slider.sat", platform::GbkToQString(res::kNameSaturation)},
+        {"slider.bri", platform::GbkToQString(res::kNameBrightness)},
+        {"slider.tran", platform::GbkToQString(res::kNameTransparency)}};
     QJsonObject controls;
     for (int i = 0; i < 4; ++i) {
         const int y = 98 + i * 24;
