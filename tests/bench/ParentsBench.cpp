@@ -138,9 +138,10 @@ int main(int argc, char** argv) {
 
     playtime::SystemClock clock;
     const double idle = CpuWhile(cpuSeconds, [] {});
+    // The folder outlives the store that holds its lock.
+    testsupport::ScratchDir bare;
     std::unique_ptr<store::ParentsStore> noRulesStore;
     std::unique_ptr<playtime::TimeKeeper> keeper;
-    testsupport::ScratchDir bare;
     const double noRules = CpuWhile(cpuSeconds, [&] {
         noRulesStore = std::make_unique<store::ParentsStore>(bare.Path());
         keeper = std::make_unique<playtime::TimeKeeper>(clock, *noRulesStore);
