@@ -2,7 +2,8 @@
 
 #include "AboutDlg.h"
 
-#include "app/Globals.h"
+#include "download/DownloadShared.h"
+#include "external/qopfc/QoPfcSystem.h"
 #include "external/skin/SkinDLL.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
@@ -30,6 +31,17 @@
 
 using namespace res;
 
+CBBDlg* g_pMainDlg = nullptr;
+
+namespace {
+
+// The placeholder movie "Rerad.dll" beside the catalogue.
+std::string PlaceholderPath(const store::CatalogueFile& catalogue) {
+    return CQoPfcSystem().GetDbPath(catalogue.UserId()) + "Rerad.dll";
+}
+
+}  // namespace
+
 int RandomBetween(int lo, int hi) {
     // The classic 15-bit linear congruential generator.
     static bool g_bRandSeeded = false;
@@ -48,7 +60,7 @@ CBBDlg::CBBDlg(store::CatalogueFile catalogue, QWidget* parent)
       m_timers([this](unsigned id) { OnTimer(id); }),
       m_catalogue(std::move(catalogue)),
       m_copyData(this),
-      m_titleFetch(*this) {
+      m_titleFetch(*this, PlaceholderPath(m_catalogue)) {
     m_hIcon = LoadIcon(IDR_MAINFRAME_ICON);
     g_bDownloading = 0;
     m_strShowAdUrl = platform::Config::Instance().WebServer() + "/bbad.asp?from=showad";
@@ -143,7 +155,7 @@ bool CBBDlg::OnInitDialog() {
     platform::SetMainWindow(this);
     SkinDLL_SubclassWindow(m_treeHome, "tree.videolist");
     SkinDLL_SubclassWindow(m_treeCatalogue, "tree.videolist");
-    SkinDLL_DirectUI_SetSubItemValue(this, "item.texture", g_strSkinTexture.c_str(), 1);
+    SkinDLL_DirectUI_SetSubItemValue(this, "item.texture", m_strSkinTexture.c_str(), 1);
     platform::ShowWindow(&m_browser, platform::SW_HIDE);
 
     SetDlgItemText(IDC_STATUS_TEXT,

@@ -33,6 +33,9 @@ class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// Value of the window property that marks the running instance's main window.
+inline constexpr long PROP_INSTANCE_MARK = 2011;
+
 inline constexpr unsigned IDT_ADLINK = 1580;
 inline constexpr unsigned IDT_STARTUP = 1581;
 inline constexpr int kAdLinkPeriodMs = 60000;
@@ -64,6 +67,9 @@ public:
     // `catalogue` is the one the trees, the player panel and the skin chooser open.
     explicit CBBDlg(store::CatalogueFile catalogue, QWidget* parent = nullptr);
     ~CBBDlg() override;
+
+    // The texture item of the user's saved skin, applied when the window is set up.
+    void SetSkinTexture(std::string texture) { m_strSkinTexture = std::move(texture); }
 
     void LayoutControls();
 
@@ -184,6 +190,7 @@ private:
     void OnAdLinkTick();
 
     store::CatalogueFile m_catalogue;
+    std::string m_strSkinTexture;
     // Where a press on the top strip grabbed the window, while it drags it
     // itself (no window manager to do it).
     std::optional<QPoint> m_dragOffset;
@@ -196,3 +203,6 @@ private:
     // A title's fetch as the window shows it.
     TitleFetchView m_titleFetch;
 };
+
+// The main window, set by its OnInitDialog.
+extern CBBDlg* g_pMainDlg;

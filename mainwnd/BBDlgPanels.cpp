@@ -5,7 +5,7 @@
 
 #include "TreeItems.h"
 
-#include "app/Globals.h"
+#include "download/DownloadShared.h"
 #include "cache/CacheFile.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"

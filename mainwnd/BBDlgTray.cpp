@@ -1,7 +1,7 @@
 // The main window's side of the notification-area icon, and the exit steps.
 #include "BBDlg.h"
 
-#include "app/Globals.h"
+#include "download/DownloadShared.h"
 #include "platform/Window.h"
 
 long CBBDlg::OnNotifyIconMessage(unsigned message, unsigned wParam, unsigned lParam) {

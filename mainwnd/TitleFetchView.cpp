@@ -4,10 +4,9 @@
 
 #include "FetchLooks.h"
 
-#include "app/Globals.h"
 #include "cache/CacheFile.h"
+#include "download/DownloadShared.h"
 #include "external/qocode/QocodeApp.h"
-#include "external/qopfc/QoPfcSystem.h"
 #include "platform/Config.h"
 #include "platform/Dialog.h"
 #include "platform/Format.h"
@@ -23,11 +22,6 @@
 
 namespace {
 
-// The placeholder movie "Rerad.dll" beside the catalogue.
-std::string PlaceholderPath() {
-    return CQoPfcSystem().GetDbPath(g_strUserId) + "Rerad.dll";
-}
-
 // The folder of a program path, without its last '/'.
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -36,7 +30,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-TitleFetchView::TitleFetchView(platform::CDialog& window) : m_window(window) {
+TitleFetchView::TitleFetchView(platform::CDialog& window, std::string placeholderPath)
+    : m_window(window), m_placeholderPath(std::move(placeholderPath)) {
     connect(&m_fetcher, &TitleFetcher::Started, this,
             [this] { m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "0%"); });
     connect(&m_fetcher, &TitleFetcher::Progress, this, &TitleFetchView::ShowProgress);
@@ -54,7 +49,7 @@ void TitleFetchView::Start(const std::string& titleName, const std::string& path
                                             "/zarave/fla/" + titleName + ".swf"));
     platform::ShowWindow(Bar(), platform::SW_SHOW);
     g_strTitlePath.Set(path);
-    if (m_fetcher.Start({g_strDownloadUrl.Get(), g_strTitlePath.Get(), PlaceholderPath()}))
+    if (m_fetcher.Start({g_strDownloadUrl.Get(), g_strTitlePath.Get(), m_placeholderPath}))
         return;
     // Refused (another fetch holds the slot): it reports nothing, so its way
     // out is taken here.
@@ -64,7 +59,7 @@ void TitleFetchView::Start(const std::string& titleName, const std::string& path
 }
 
 bool TitleFetchView::IsCached(const std::string& path) const {
-    return IsCachedTitle(path, PlaceholderPath());
+    return IsCachedTitle(path, m_placeholderPath);
 }
 
 void TitleFetchView::ForgetFailure() {
