@@ -223,6 +223,14 @@ bool CBBDlg::DispatchCommand(int id, int code) {
     case ID_TRAY_SHOW: OnShowMainWindow(); return true;
     case ID_TRAY_EXIT: OnTrayExit(); return true;
     case ID_TRAY_UPGRADE: OnOnlineUpgrade(); return true;
-    default: return false;
+    default: return m_frame.RunAddedCommand(id);
     }
+}
+
+void CBBDlg::AddMenuItem(int id, std::string text, std::function<void()> onChosen) {
+    m_frame.AddMenuItem(id, std::move(text), std::move(onChosen));
+}
+
+void CBBDlg::SetContentOverlay(QWidget* overlay) {
+    m_panels.SetOverlay(overlay);
 }

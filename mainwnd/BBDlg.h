@@ -17,6 +17,7 @@
 #include "platform/WindowTimers.h"
 #include "store/CatalogueFile.h"
 
+#include <functional>
 #include <string>
 
 class QProgressBar;
@@ -70,6 +71,13 @@ public:
 
     long OnTrayNotify(unsigned wParam, unsigned lParam);
     long OnNotifyIconMessage(unsigned message, unsigned wParam, unsigned lParam) override;
+
+    // Item `id` follows "设置" in the menu button's pop-up and the tray menu;
+    // choosing it runs `onChosen`.
+    void AddMenuItem(int id, std::string text, std::function<void()> onChosen);
+    // `overlay` (a child of this window) covers the content area, above the
+    // panels; null takes it away.
+    void SetContentOverlay(QWidget* overlay);
 
     // The link list is still on its way.
     bool IsAdListPending() const { return m_links.IsPending(); }

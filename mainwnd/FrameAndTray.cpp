@@ -91,6 +91,9 @@ void FrameAndTray::ShowMenu() const {
     menu.AppendSeparator();
     menu.AppendMenu(ID_MENU_HOMEPAGE, kMenuHomepage);
     menu.AppendMenu(ID_MENU_ABOUT, kMenuAbout);
+    // Backwards, so that the added items keep the order they were added in.
+    for (auto item = m_addedItems.rbegin(); item != m_addedItems.rend(); ++item)
+        menu.InsertMenuAfter(ID_MENU_SETTINGS, item->id, item->text);
     const QRect button = platform::GetWindowRect(m_window.GetDlgItem(IDC_BTN_MENU));
     menu.TrackPopupMenu(QPoint(button.left(), button.top() + button.height()), &m_window);
 }
@@ -128,4 +131,18 @@ void FrameAndTray::Exit() {
     m_trayIcon.RemoveIcon();
     m_window.DestroyWindow();
     platform::PostQuitMessage(0);
+}
+
+void FrameAndTray::AddMenuItem(int id, std::string text, std::function<void()> onChosen) {
+    m_trayIcon.AddMenuItem(ID_TRAY_SETTINGS, id, text);
+    m_addedItems.push_back({id, std::move(text), std::move(onChosen)});
+}
+
+bool FrameAndTray::RunAddedCommand(int id) const {
+    for (const AddedItem& item : m_addedItems)
+        if (item.id == id) {
+            item.onChosen();
+            return true;
+        }
+    return false;
 }

@@ -3,6 +3,7 @@
 // strip that drags the window, the program's own maximise and restore,
 // minimise, the menu button's pop-up, the skin chooser under its button, the
 // tray icon with its menu, showing the window again and the exit steps.
+// Items added with AddMenuItem appear after "设置" in both menus.
 #include "SystemIcon.h"
 
 #include "store/CatalogueFile.h"
@@ -11,8 +12,10 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CDlgSkin;
 class QMouseEvent;
@@ -70,7 +73,19 @@ public:
     // The program ends: the exit flag, the icon, the window, the event loop.
     void Exit();
 
+    // Item `id` follows "设置" in the menu button's pop-up and the tray menu;
+    // choosing it runs `onChosen`.
+    void AddMenuItem(int id, std::string text, std::function<void()> onChosen);
+    // Runs the item added as `id`; false when there is none.
+    bool RunAddedCommand(int id) const;
+
 private:
+    struct AddedItem {
+        int id;
+        std::string text;
+        std::function<void()> onChosen;
+    };
+
     platform::CDialog& m_window;
     const store::CatalogueFile m_catalogue;
     QIcon m_hIcon;
@@ -83,4 +98,5 @@ private:
     std::optional<QPoint> m_dragOffset;
     // The skin chooser (dialog 105): created on first need, a child of the window.
     CDlgSkin* m_pDlgSkin = nullptr;
+    std::vector<AddedItem> m_addedItems;
 };

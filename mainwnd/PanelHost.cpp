@@ -83,6 +83,7 @@ void PanelHost::PlayTitle(const std::string& path) {
         CreatePlayerPanel();
     m_pDlgPlayer->PlayFile(path);
     platform::SetForegroundWindow(m_pDlgPlayer);
+    RaiseOverlay();
 }
 
 void PanelHost::HideAdPanel() {
@@ -160,4 +161,22 @@ void PanelHost::Layout(int w, int h) {
     Place(m_pDlgShowAd, content);
     Place(&m_browser, QRect(2, 106, w - 4, h - 137));
     Place(m_pDlgMovie, content);
+    Place(m_overlay, content);
+    RaiseOverlay();
+}
+
+void PanelHost::SetOverlay(QWidget* overlay) {
+    if (m_overlay && m_overlay != overlay)
+        m_overlay->hide();
+    m_overlay = overlay;
+    if (!m_overlay)
+        return;
+    Place(m_overlay, ContentArea(m_window.width(), m_window.height()));
+    m_overlay->show();
+    RaiseOverlay();
+}
+
+void PanelHost::RaiseOverlay() {
+    if (m_overlay)
+        m_overlay->raise();
 }

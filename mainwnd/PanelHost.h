@@ -2,11 +2,14 @@
 // The main window's content area and its web pages: the player (dialog 102),
 // the ad page (177) and the movie page (179), each created on first need and
 // kept for the window's life, and the window's own browser 1032. One table
-// says what each category view shows there.
+// says what each category view shows there. A widget laid over the content
+// area (SetOverlay) stays above the panels.
 #include "ViewMode.h"
 
 #include "store/CatalogueFile.h"
 #include "web/WebBrowser2.h"
+
+#include <QPointer>
 
 #include <string>
 
@@ -60,11 +63,15 @@ public:
     // Puts the panels and the browser in place for a client area of w × h; a
     // panel that is a window of its own (the player in full screen) keeps its place.
     void Layout(int w, int h);
+    // `overlay` (a child of the window) covers the content area from now on,
+    // above the panels; null takes the one there away (hidden, not deleted).
+    void SetOverlay(QWidget* overlay);
 
     const std::string& ShowAdUrl() const { return m_strShowAdUrl; }
 
 private:
     static QRect ContentArea(int w, int h);
+    void RaiseOverlay();
 
     platform::CDialog& m_window;
     const store::CatalogueFile m_catalogue;
@@ -74,4 +81,5 @@ private:
     CDlgMovie* m_pDlgMovie = nullptr;
     CWebBrowser2 m_browser;  // constructing it installs the program's site manager
     std::string m_strShowAdUrl;
+    QPointer<QWidget> m_overlay;
 };

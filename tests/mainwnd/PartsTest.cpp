@@ -1,6 +1,7 @@
 // The main window's parts, each on a bare window made from the main window's
 // template without the main window: the category view's column per view and
-// its fills, and the link rotation from its list to the link opened.
+// its fills, and the link rotation from its list to the link opened; and a
+// widget laid over the main window's content area.
 #include "MainWndFixture.h"
 
 #include "mainwnd/CategoryView.h"
@@ -8,9 +9,11 @@
 #include "mainwnd/TreeItems.h"
 #include "platform/Dialog.h"
 #include "platform/WindowTimers.h"
+#include "player/DlgPlayer.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 #include "tests/support/Controls.h"
+#include "web/DlgShowAd.h"
 
 #include <QTreeWidget>
 
@@ -136,6 +139,35 @@ TEST_F(MainWndPartsTest, TheLinkRotationShowsEachEntryInTurnAndOpensTheOneShown)
     EXPECT_FALSE(none.IsRotating());
     EXPECT_FALSE(otherTimers.IsRunning(IDT_ADLINK));
     EXPECT_EQ(none.CurrentUrl(), "");
+}
+
+using MainWndOverlayTest = MainWndTest;
+
+// A widget laid over the content area covers the panels' place at every size
+// and stays above them, also when a title starts playing; taken away, it hides.
+TEST_F(MainWndOverlayTest, AnOverlayCoversTheContentAreaAboveThePanels) {
+    CacheTitle("小星星");
+    StartMainWindow();
+    auto* overlay = new QWidget(dialog.get());
+    dialog->SetContentOverlay(overlay);
+    EXPECT_TRUE(overlay->isVisible());
+    for (const QSize size : {QSize(1000, 700), QSize(1100, 760)}) {
+        dialog->resize(size);
+        dialog->LayoutControls();
+        EXPECT_EQ(overlay->geometry(), QRect(207, 106, size.width() - 209, size.height() - 137));
+        EXPECT_EQ(overlay->geometry(), PlayerPanel()->geometry());
+    }
+    dialog->SendCommand(IDC_RADIO_SONGS);
+    Select(CatalogueTree(), "小星星");
+    ASSERT_TRUE(PlayerShown());
+    const QObjectList& stack = dialog->children();  // bottom to top
+    EXPECT_GT(stack.indexOf(overlay), stack.indexOf(static_cast<QObject*>(PlayerPanel())));
+    EXPECT_GT(stack.indexOf(overlay), stack.indexOf(static_cast<QObject*>(AdPanel())));
+    EXPECT_TRUE(overlay->isVisible());
+
+    dialog->SetContentOverlay(nullptr);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(PlayerShown());
 }
 
 }  // namespace

@@ -352,6 +352,37 @@ TEST_F(MainWindowTest, MenuButtonOpensItsPopupUnderTheButton) {
     EXPECT_TRUE(aboutShown);
 }
 
+// Items added to the frame follow "设置" in the menu button's pop-up and in
+// the tray menu, in the order they were added; "退出" stays the tray's default
+// item, and choosing an added item runs it.
+TEST_F(MainWindowTest, AddedMenuItemsFollowSettingsInBothMenus) {
+    auto dialog = CreateMainWindow();
+    std::vector<int> runs;
+    dialog->AddMenuItem(30001, "一", [&] { runs.push_back(30001); });
+    dialog->AddMenuItem(30002, "二", [&] { runs.push_back(30002); });
+    std::vector<std::string> texts;
+    int defaultItem = -1;
+    int chosen = 0;
+    platform::SetMenuHook([&](const platform::MenuCall& call) {
+        texts.clear();
+        for (const auto& item : call.menu.Items())
+            texts.push_back(item.separator ? "-" : item.text);
+        defaultItem = call.menu.DefaultItem();
+        return chosen;
+    });
+    chosen = 30002;
+    dialog->SendCommand(IDC_BTN_MENU);
+    EXPECT_EQ(texts, (std::vector<std::string>{"设置", "一", "二", "-", "Lalora官网", "关于我们"}));
+    chosen = 30001;
+    EXPECT_EQ(dialog->OnTrayNotify(136, platform::WM_RBUTTONUP), 1);
+    EXPECT_EQ(texts, (std::vector<std::string>{"设置", "一", "二", "-", "在线升级", "意见反馈", "-",
+                                               "显示主界面", "-", "退出"}));
+    EXPECT_EQ(defaultItem, 9);
+    EXPECT_EQ(runs, (std::vector<int>{30002, 30001}));
+    EXPECT_TRUE(dialog->IsWindowCreated());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // The link text opens the entry last shown, and only a web address: an entry
 // that names a local file opens nothing.
 TEST_F(MainWindowTest, LinkTextOpensOnlyWebAddresses) {
