@@ -3,4 +3,3 @@
 std::string g_strUserId;
 std::string g_strSkinTexture;
 CQoPfcSystem* g_pPfcSystem = nullptr;
-CBBDlg* g_pMainDlg = nullptr;

@@ -133,6 +133,7 @@ bool CPlayerApp::InitInstance() {
         colours = ReadSavedSkin(*session);
     }
     SkinDLL_SetHSB(colours.hue, colours.saturation, colours.brightness);
+    mainWindow.SetSkinTexture(g_strSkinTexture);
     // Ended from outside, the program runs its exit steps too: a fetch under
     // way takes its partial file away.
     const platform::TerminationRequests endRequests(

@@ -1,9 +1,11 @@
+// The main window's construction, set-up, layout and command routing.
 #include "BBDlg.h"
 
 #include "AboutDlg.h"
 
-#include "app/Globals.h"
 #include "cache/CacheKeeper.h"
+#include "download/DownloadShared.h"
+#include "external/qopfc/QoPfcSystem.h"
 #include "external/skin/SkinDLL.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
@@ -15,15 +17,9 @@
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 #include "settings/CacheFolder.h"
-#include "settings/Updater.h"
-#include "player/DlgPlayer.h"
-#include "web/DlgMovie.h"
-#include "web/DlgShowAd.h"
 
-#include <QAbstractButton>
 #include <QProgressBar>
 #include <QResizeEvent>
-#include <QTreeWidget>
 
 #include <ctime>
 #include <filesystem>
@@ -31,88 +27,18 @@
 
 using namespace res;
 
-int RandomBetween(int lo, int hi) {
-    // The classic 15-bit linear congruential generator.
-    static bool g_bRandSeeded = false;
-    static unsigned int state = 0;
-    if (!g_bRandSeeded) {
-        state = static_cast<unsigned int>(std::time(nullptr));
-        g_bRandSeeded = true;
-    }
-    state = state * 214013u + 2531011u;
-    const int r = static_cast<int>((state >> 16) & 0x7FFF);
-    return lo + r % (hi - lo + 1);
+CBBDlg* g_pMainDlg = nullptr;
+
+namespace {
+
+// The placeholder movie "Rerad.dll" beside the catalogue.
+std::string PlaceholderPath(const store::CatalogueFile& catalogue) {
+    return CQoPfcSystem().GetDbPath(catalogue.UserId()) + "Rerad.dll";
 }
 
-CBBDlg::CBBDlg(store::CatalogueFile catalogue, QWidget* parent)
-    : CDialog(Dialog103(), parent),
-      m_timers([this](unsigned id) { OnTimer(id); }),
-      m_catalogue(std::move(catalogue)),
-      m_copyData(this),
-      m_titleFetch(*this) {
-    m_hIcon = LoadIcon(IDR_MAINFRAME_ICON);
-    g_bDownloading = 0;
-    m_strShowAdUrl = platform::Config::Instance().WebServer() + "/bbad.asp?from=showad";
-    ReadCacheFolder();
-    m_adListLoader.Start(platform::Config::Instance().WebSite() + "/ada.html",
-                         [this](std::deque<AdLink> links) { OnAdListLoaded(std::move(links)); });
-}
-
-CBBDlg::~CBBDlg() = default;
-
-void CBBDlg::ReadCacheFolder() {
-    const std::string value = settings::ReadViedoPath();
-    if (value.empty())
-        platform::MessageBox(nullptr, Code1001Text(), kTitleVantri, platform::MB_OK);
-    m_strCachePath = value;
-    if (!m_strCachePath.empty() && !platform::FindFile(m_strCachePath)) {
-        std::error_code ignored;
-        std::filesystem::create_directory(platform::FsPath(m_strCachePath), ignored);
-    }
-    // Half files of fetches a power cut ended; another instance's fresh ones stay.
-    m_titleFetch.Cache().SetFolder(m_strCachePath);
-    m_titleFetch.Cache().RemoveLeftovers(CacheKeeper::kLeftoverAgeAtStart);
-}
-
-void CBBDlg::OnAdListLoaded(std::deque<AdLink> links) {
-    m_adList = std::move(links);
-    if (m_adList.empty())
-        return;
-    m_adPos = m_adList.begin();
-    m_strAdUrl = m_adPos->strUrl;
-    m_bAdRotation = true;
-    // Before the window exists its set-up starts the rotation.
-    if (m_initialised)
-        m_timers.SetTimer(IDT_ADLINK, kAdLinkPeriodMs);
-}
-
-void CBBDlg::DoDataExchange() {
-    m_progress = GetDlgItemAs<QProgressBar>(IDC_PROGRESS);
-    m_titleFetch.DressControls();
-    m_treeCatalogue = GetDlgItemAs<QTreeWidget>(IDC_TREE_CATALOGUE);
-    m_treeHome = GetDlgItemAs<QTreeWidget>(IDC_TREE_HOME);
-    m_btnTabLatest = GetDlgItemAs<QAbstractButton>(IDC_TAB_LATEST);
-    m_browser.SubclassDlgItem(IDC_BROWSER, this);
-    connect(&m_browser, &CWebBrowser2::NewWindow3, this,
-            [this](const QString& url, bool* cancel) { OnBrowserNewWindow3(url, cancel); });
-    connect(&m_browser, &CWebBrowser2::DocumentComplete, this, [] { platform::TrimWorkingSet(); });
-    // The trees' selection changes (TVN_SELCHANGED).
-    connect(m_treeCatalogue, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { OnSelChangedCatalogue(item); });
-    connect(m_treeHome, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { OnSelChangedHome(item); });
-}
-
-bool CBBDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
-    setWindowIcon(m_hIcon);
-    SetWindowText(kMainWindowText);
-    platform::SetProp(this, platform::ExecutableBaseName(), PROP_INSTANCE_MARK);
-    // A second start maps this window from outside: show it the tray's way then.
-    platform::OnMappedFromOutside(this, [this] { OnShowMainWindow(); });
-    LayoutControls();
-
-    SkinDLL_SubclassWindow(this, "mainframe11");
+// The skin elements of the window's own controls, in the order they are bound.
+void BindSkinElements(platform::CDialog& window) {
+    SkinDLL_SubclassWindow(&window, "mainframe11");
     const struct {
         int id;
         const char* element;
@@ -137,59 +63,112 @@ bool CBBDlg::OnInitDialog() {
         {IDC_LINK_TEXT, "item.text.link"},
     };
     for (const auto& binding : bindings) {
-        SkinDLL_SubclassWindow(GetDlgItem(binding.id), binding.element);
+        SkinDLL_SubclassWindow(window.GetDlgItem(binding.id), binding.element);
         if (binding.id == IDC_TAB_LATEST || binding.id == IDC_RADIO_HOME)
-            CheckDlgButton(binding.id, true);
+            window.CheckDlgButton(binding.id, true);
     }
+}
 
+}  // namespace
+
+int RandomBetween(int lo, int hi) {
+    // The classic 15-bit linear congruential generator.
+    static bool g_bRandSeeded = false;
+    static unsigned int state = 0;
+    if (!g_bRandSeeded) {
+        state = static_cast<unsigned int>(std::time(nullptr));
+        g_bRandSeeded = true;
+    }
+    state = state * 214013u + 2531011u;
+    const int r = static_cast<int>((state >> 16) & 0x7FFF);
+    return lo + r % (hi - lo + 1);
+}
+
+CBBDlg::CBBDlg(store::CatalogueFile catalogue, QWidget* parent)
+    : CDialog(Dialog103(), parent),
+      m_timers([this](unsigned id) { OnTimer(id); }),
+      m_categories(*this, catalogue),
+      m_panels(*this, catalogue),
+      m_activation(*this, m_panels, m_categories, PlaceholderPath(catalogue)),
+      m_links(*this, m_timers),
+      m_frame(*this, catalogue),
+      m_copyData(this) {
+    g_bDownloading = 0;
+    ReadCacheFolder();
+    m_links.Load(platform::Config::Instance().WebSite() + "/ada.html");
+}
+
+CBBDlg::~CBBDlg() = default;
+
+void CBBDlg::SetSkinTexture(std::string texture) {
+    m_frame.SetSkinTexture(std::move(texture));
+}
+
+void CBBDlg::ReadCacheFolder() {
+    const std::string value = settings::ReadViedoPath();
+    if (value.empty())
+        platform::MessageBox(nullptr, Code1001Text(), kTitleVantri, platform::MB_OK);
+    m_activation.SetCachePath(value);
+    if (!value.empty() && !platform::FindFile(value)) {
+        std::error_code ignored;
+        std::filesystem::create_directory(platform::FsPath(value), ignored);
+    }
+    // Half files of fetches a power cut ended; another instance's fresh ones stay.
+    m_activation.Cache().RemoveLeftovers(CacheKeeper::kLeftoverAgeAtStart);
+}
+
+void CBBDlg::DoDataExchange() {
+    m_progress = GetDlgItemAs<QProgressBar>(IDC_PROGRESS);
+    m_activation.DressControls();
+    m_categories.Attach([this](QTreeWidgetItem* item) { OnSelChangedCatalogue(item); },
+                        [this](QTreeWidgetItem* item) { OnSelChangedHome(item); });
+    m_panels.AttachBrowser();
+    CWebBrowser2& browser = m_panels.Browser();
+    connect(&browser, &CWebBrowser2::NewWindow3, this,
+            [this](const QString& url, bool* cancel) { OnBrowserNewWindow3(url, cancel); });
+    connect(&browser, &CWebBrowser2::DocumentComplete, this, [] { platform::TrimWorkingSet(); });
+}
+
+bool CBBDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    setWindowIcon(m_frame.Icon());
+    SetWindowText(kMainWindowText);
+    platform::SetProp(this, platform::ExecutableBaseName(), PROP_INSTANCE_MARK);
+    // A second start maps this window from outside: show it the tray's way then.
+    platform::OnMappedFromOutside(this, [this] { OnShowMainWindow(); });
+    LayoutControls();
+    BindSkinElements(*this);
     SkinDLL_DirectUI_SetSubItemValue(this, "item.text", kMainCaption, 1);
     g_pMainDlg = this;
     platform::SetMainWindow(this);
-    SkinDLL_SubclassWindow(m_treeHome, "tree.videolist");
-    SkinDLL_SubclassWindow(m_treeCatalogue, "tree.videolist");
-    SkinDLL_DirectUI_SetSubItemValue(this, "item.texture", g_strSkinTexture.c_str(), 1);
-    platform::ShowWindow(&m_browser, platform::SW_HIDE);
+    m_categories.SkinTrees();
+    m_frame.ApplySkinTexture();
+    m_panels.ShowBrowser(false);
 
     SetDlgItemText(IDC_STATUS_TEXT,
                    platform::Format(kStatusTextFormat, RandomBetween(10000, 100000) + 90000));
 
-    m_trayIcon.Create(this, WM_TRAY_NOTIFY, kTrayTip, m_hIcon, IDR_TRAY_MENU);
+    m_frame.CreateTrayIcon();
     // The updater's acknowledgement (WM_COPYDATA) reaches this window here.
     connect(&m_copyData, &platform::CopyDataChannel::CopyData, this,
             [this](quint64 dwData, const QByteArray& data) { OnCopyData(dwData, data); });
     m_copyData.Listen(platform::ExecutableBaseName());
 
-    if (m_bAdRotation)
-        m_timers.SetTimer(IDT_ADLINK, kAdLinkPeriodMs);
+    m_links.Start();
     m_timers.SetTimer(IDT_STARTUP, kStartupDelayMs);
-    m_initialised = true;
     return true;
 }
 
 void CBBDlg::LayoutControls() {
     const int w = width();
     const int h = height();
-    // A panel that is a window of its own (the player in full screen) keeps its place.
-    const auto place = [](QWidget* window, int x, int y, int cx, int cy) {
-        if (window && !window->isWindow())
-            platform::MoveWindow(window, x, y, cx, cy);
-    };
-    place(m_pDlgPlayer, 207, 106, w - 209, h - 137);
-    place(m_pDlgShowAd, 207, 106, w - 209, h - 137);
+    m_panels.Layout(w, h);
+    m_categories.Layout(w, h);
     if (m_progress) {
-        place(GetDlgItem(IDC_TAB_LATEST), 2, 106, 68, 30);
-        place(GetDlgItem(IDC_TAB_FAVOURITES), 70, 106, 68, 30);
-        place(GetDlgItem(IDC_TAB_HISTORY), 138, 106, 69, 30);
-        // The category's caption stands where the tabs stand in the home view.
-        place(GetDlgItem(IDC_BTN_NAVTEXT), 2, 106, 205, 29);
-        place(GetDlgItem(IDC_STATUS_TEXT), 8, h - 21, 190, 30);
-        place(GetDlgItem(IDC_LINK_TEXT), 207, h - 21, w - 350, 30);
-        place(m_progress, w - 108, h - 20, 100, 10);
+        platform::MoveWindow(GetDlgItem(IDC_STATUS_TEXT), 8, h - 21, 190, 30);
+        platform::MoveWindow(GetDlgItem(IDC_LINK_TEXT), 207, h - 21, w - 350, 30);
+        platform::MoveWindow(m_progress, w - 108, h - 20, 100, 10);
     }
-    place(m_treeHome, 2, 135, 205, h - 166);
-    place(m_treeCatalogue, 2, 135, 205, h - 166);
-    place(&m_browser, 2, 106, w - 4, h - 137);
-    place(m_pDlgMovie, 207, 106, w - 209, h - 137);
     platform::TrimWorkingSet();
 }
 
@@ -247,6 +226,14 @@ bool CBBDlg::DispatchCommand(int id, int code) {
     case ID_TRAY_SHOW: OnShowMainWindow(); return true;
     case ID_TRAY_EXIT: OnTrayExit(); return true;
     case ID_TRAY_UPGRADE: OnOnlineUpgrade(); return true;
-    default: return false;
+    default: return m_frame.RunAddedCommand(id);
     }
+}
+
+void CBBDlg::AddMenuItem(int id, std::string text, std::function<void()> onChosen) {
+    m_frame.AddMenuItem(id, std::move(text), std::move(onChosen));
+}
+
+void CBBDlg::SetContentOverlay(QWidget* overlay) {
+    m_panels.SetOverlay(overlay);
 }

@@ -1,58 +1,33 @@
 #pragma once
 // The main window (dialog 103): a caption-less skinned dialog run modally by
-// the application. Its handlers are spread over BBDlg.cpp (construction,
-// set-up, layout, command routing), BBDlgFrame.cpp (frame commands),
-// BBDlgTray.cpp (tray icon and exit), BBDlgTrees.cpp (categories and trees),
-// BBDlgPanels.cpp (item activation and the content panels) and
-// BBDlgTimers.cpp (timers and the updater).
-#include "AdLinks.h"
-#include "AdListLoader.h"
-#include "SystemIcon.h"
-#include "TitleFetchView.h"
+// the application. This class is the façade: its message map and handlers
+// take the first steps and hand the work to the parts it owns — the category
+// view (left-hand column), the panel host (content area and browser), title
+// activation, the link rotation, and the frame with the tray icon.
+#include "CategoryView.h"
+#include "FrameAndTray.h"
+#include "LinkRotation.h"
+#include "PanelHost.h"
+#include "TitleActivation.h"
+#include "ViewMode.h"
 
 #include "platform/CopyDataChannel.h"
 #include "platform/Dialog.h"
+#include "platform/NotifyIcon.h"
 #include "platform/WindowTimers.h"
 #include "store/CatalogueFile.h"
-#include "web/WebBrowser2.h"
 
-#include <QIcon>
-#include <QPoint>
-#include <QRect>
-
-#include <deque>
-#include <optional>
+#include <functional>
 #include <string>
 
-class CDlgMovie;
-class CDlgPlayer;
-class CDlgShowAd;
-class CDlgSkin;
-class QAbstractButton;
 class QProgressBar;
-class QTreeWidget;
 class QTreeWidgetItem;
 
-inline constexpr unsigned IDT_ADLINK = 1580;
 inline constexpr unsigned IDT_STARTUP = 1581;
-inline constexpr int kAdLinkPeriodMs = 60000;
 inline constexpr int kStartupDelayMs = 1000;
 
-// Commands of the menu button's pop-up.
-inline constexpr int ID_MENU_SETTINGS = 20000;
-inline constexpr int ID_MENU_HOMEPAGE = 20001;
-inline constexpr int ID_MENU_ABOUT = 20002;
-
-// What the left-hand column lists and which panel item activation feeds.
-enum ViewMode : int {
-    VIEW_HOME = 0,      // tree 1022 with the home tabs
-    VIEW_TITLES = 1,    // tree 1021 with classes and titles
-    VIEW_CARTOONS = 2,  // tree 1021 with cartoon classes and pages
-    VIEW_CLUB = 3,      // no tree; the browser 1032 shows a page
-};
-
-// The top client strip that acts as the caption.
-inline constexpr int kCaptionStripHeight = 30;
+// Value of the window property that marks the running instance's main window.
+inline constexpr long PROP_INSTANCE_MARK = 2011;
 
 // lo + (r mod (hi − lo + 1)) with r a 15-bit pseudo-random value; the generator
 // is seeded with the time on first use.
@@ -65,6 +40,9 @@ public:
     explicit CBBDlg(store::CatalogueFile catalogue, QWidget* parent = nullptr);
     ~CBBDlg() override;
 
+    // The texture item of the user's saved skin, applied when the window is set up.
+    void SetSkinTexture(std::string texture);
+
     void LayoutControls();
 
     // Tree fills (categories and home tabs).
@@ -72,7 +50,8 @@ public:
     void FillCartoonTree();
     void FillHomeTree(const std::string& tab);
 
-    // The content panels.
+    // The content panels: the panel host's operations, under the names the
+    // window's callers know.
     bool CreateAdPanel();
     bool CreateMoviePanel();
     bool CreatePlayerPanel();
@@ -82,6 +61,7 @@ public:
     void HideAdPanel();
     void HidePlayerPanel();
     void ResetMoviePanel();
+
     void Maximize();
     void Restore();
     void ToggleMaximize();
@@ -89,36 +69,26 @@ public:
     // updater's acknowledgement.
     void ExitProgram();
 
-    // The link list is still on its way.
-    bool IsAdListPending() const { return m_adListLoader.Pending(); }
-
     long OnTrayNotify(unsigned wParam, unsigned lParam);
     long OnNotifyIconMessage(unsigned message, unsigned wParam, unsigned lParam) override;
 
-    // Members, as the main window's other handlers use them.
-    std::string m_strAdUrl;
-    bool m_bAdRotation = false;
-    std::deque<AdLink> m_adList;
-    std::deque<AdLink>::iterator m_adPos;
-    QIcon m_hIcon;
-    // The content panels (dialogs 102, 177, 179) and the skin chooser (105):
-    // created on first need, children of this window for its whole life.
-    CDlgPlayer* m_pDlgPlayer = nullptr;
-    CDlgShowAd* m_pDlgShowAd = nullptr;
-    CDlgSkin* m_pDlgSkin = nullptr;
-    CDlgMovie* m_pDlgMovie = nullptr;
-    QProgressBar* m_progress = nullptr;
-    CSystemIcon m_trayIcon;
-    int m_bMaximized = 0;
-    QRect m_rcRestore;
-    CWebBrowser2 m_browser;  // control 1032; constructing it installs the program's site manager
-    QTreeWidget* m_treeHome = nullptr;
-    QTreeWidget* m_treeCatalogue = nullptr;
-    QAbstractButton* m_btnTabLatest = nullptr;
-    std::string m_strCachePath;
-    int m_nViewMode = 0;
-    std::string m_strShowAdUrl;
-    platform::WindowTimers m_timers;
+    // Item `id` follows "设置" in the menu button's pop-up and the tray menu;
+    // choosing it runs `onChosen`.
+    void AddMenuItem(int id, std::string text, std::function<void()> onChosen);
+    // `overlay` (a child of this window) covers the content area, above the
+    // panels; null takes it away.
+    void SetContentOverlay(QWidget* overlay);
+
+    // The link list is still on its way.
+    bool IsAdListPending() const { return m_links.IsPending(); }
+    // What the parts hold, for the program's tests and tools.
+    ViewMode CurrentView() const { return m_categories.Mode(); }
+    const std::string& CachePath() const { return m_activation.CachePath(); }
+    const LinkRotation& Links() const { return m_links; }
+    const FrameAndTray& Frame() const { return m_frame; }
+    const PanelHost& Panels() const { return m_panels; }
+    // The window's two timers, IDT_STARTUP and IDT_ADLINK.
+    platform::WindowTimers& Timers() { return m_timers; }
 
 protected:
     void DoDataExchange() override;
@@ -135,7 +105,6 @@ protected:
 
 private:
     void ReadCacheFolder();
-    void OnAdListLoaded(std::deque<AdLink> links);
     bool DispatchCommand(int id, int code);
 
     // Frame commands.
@@ -167,32 +136,27 @@ private:
     void OnTabFavourites();
     void OnTabWatched();
     void ShowTitleCategory(const char* caption, const char* type);
-    void ShowTabs(bool show);
-    void ShowCategoryCaption(const char* caption);
 
     // Item activation.
     void OnSelChangedCatalogue(QTreeWidgetItem* item);
     void OnSelChangedHome(QTreeWidgetItem* item);
-    void ActivateTitle(QTreeWidgetItem* item, bool catalogueTree);
-    void StartDownload(const std::string& titleName, const std::string& path);
     void OnTitleReady();
-    bool IsPlayerActive() const;
 
     // Timers and the updater.
     void OnTimer(unsigned id);
     void OnStartupTick();
-    void OnAdLinkTick();
 
-    store::CatalogueFile m_catalogue;
-    // Where a press on the top strip grabbed the window, while it drags it
-    // itself (no window manager to do it).
-    std::optional<QPoint> m_dragOffset;
-    // The link list arrives in the background; the window does not wait for it.
-    AdListLoader m_adListLoader;
+    platform::WindowTimers m_timers;
+    QProgressBar* m_progress = nullptr;  // control 1027, bound by DoDataExchange
+    CategoryView m_categories;
+    PanelHost m_panels;
+    TitleActivation m_activation;
+    LinkRotation m_links;
+    FrameAndTray m_frame;
     // The updater's acknowledgement arrives here (the program's WM_COPYDATA); a
     // child of the window, so it goes with it.
     platform::CopyDataChannel m_copyData;
-    bool m_initialised = false;
-    // A title's fetch as the window shows it.
-    TitleFetchView m_titleFetch;
 };
+
+// The main window, set by its OnInitDialog.
+extern CBBDlg* g_pMainDlg;

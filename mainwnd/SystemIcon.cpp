@@ -42,6 +42,10 @@ void CSystemIcon::RemoveIcon() {
     m_bEnabled = false;
 }
 
+void CSystemIcon::AddMenuItem(int afterId, int id, std::string text) {
+    m_addedItems.push_back({afterId, id, std::move(text)});
+}
+
 long CSystemIcon::OnTrayNotification(unsigned wParam, unsigned lParam) {
     if (wParam != m_nid.uID)
         return 0;
@@ -55,6 +59,9 @@ long CSystemIcon::OnTrayNotification(unsigned wParam, unsigned lParam) {
         return 0;
     platform::CMenu shown = *popup;
     shown.SetDefaultItem(7);  // "退出"
+    // Backwards, so that items added after the same one keep the order they were added in.
+    for (auto item = m_addedItems.rbegin(); item != m_addedItems.rend(); ++item)
+        shown.InsertMenuAfter(item->afterId, item->id, item->text);
     const QPoint cursor = QCursor::pos();
     platform::SetForegroundWindow(m_nid.hWnd);
     shown.TrackPopupMenu(cursor, m_owner);

@@ -4,7 +4,9 @@
 // the icon's number.
 #include "platform/NotifyIcon.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QIcon;
 
@@ -26,6 +28,8 @@ public:
                 const QIcon& icon, unsigned id);
     void RemoveIcon();
     long OnTrayNotification(unsigned wParam, unsigned lParam);
+    // The menu shows item `id` right after the item with command `afterId`.
+    void AddMenuItem(int afterId, int id, std::string text);
 
     bool IsEnabled() const { return m_bEnabled; }
     const platform::NotifyIconData& Data() const { return m_nid; }
@@ -34,4 +38,10 @@ private:
     bool m_bEnabled = false;
     platform::NotifyIconData m_nid;
     platform::CDialog* m_owner = nullptr;
+    struct AddedItem {
+        int afterId;
+        int id;
+        std::string text;
+    };
+    std::vector<AddedItem> m_addedItems;
 };

@@ -4,12 +4,11 @@
 
 #include "FetchLooks.h"
 
-#include "app/Globals.h"
 #include "cache/CacheFile.h"
 #include "cache/CacheKeeper.h"
 #include "download/CacheKeepingTransfer.h"
+#include "download/DownloadShared.h"
 #include "external/qocode/QocodeApp.h"
-#include "external/qopfc/QoPfcSystem.h"
 #include "platform/Config.h"
 #include "platform/Dialog.h"
 #include "platform/Format.h"
@@ -25,11 +24,6 @@
 
 namespace {
 
-// The placeholder movie "Rerad.dll" beside the catalogue.
-std::string PlaceholderPath() {
-    return CQoPfcSystem().GetDbPath(g_strUserId) + "Rerad.dll";
-}
-
 // The folder of a program path, without its last '/'.
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -38,8 +32,9 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-TitleFetchView::TitleFetchView(platform::CDialog& window)
+TitleFetchView::TitleFetchView(platform::CDialog& window, std::string placeholderPath)
     : m_window(window),
+      m_placeholderPath(std::move(placeholderPath)),
       m_cache(std::make_shared<CacheKeeper>()),
       m_fetcher(TransferKeepingCache(m_cache)) {
     connect(&m_fetcher, &TitleFetcher::Started, this,
@@ -60,7 +55,7 @@ void TitleFetchView::Start(const std::string& titleName, const std::string& path
                                             "/zarave/fla/" + titleName + ".swf"));
     platform::ShowWindow(Bar(), platform::SW_SHOW);
     g_strTitlePath.Set(path);
-    if (m_fetcher.Start({g_strDownloadUrl.Get(), g_strTitlePath.Get(), PlaceholderPath()}))
+    if (m_fetcher.Start({g_strDownloadUrl.Get(), g_strTitlePath.Get(), m_placeholderPath}))
         return;
     // Refused (another fetch holds the slot): it reports nothing, so its way
     // out is taken here.
@@ -70,7 +65,7 @@ void TitleFetchView::Start(const std::string& titleName, const std::string& path
 }
 
 bool TitleFetchView::IsCached(const std::string& path) const {
-    return IsCachedTitle(path, PlaceholderPath());
+    return IsCachedTitle(path, m_placeholderPath);
 }
 
 void TitleFetchView::ForgetFailure() {

@@ -36,8 +36,9 @@ class CDialog;
 class TitleFetchView : public QObject {
     Q_OBJECT
 public:
-    // `window` holds bar 1027 and edit 1028.
-    explicit TitleFetchView(platform::CDialog& window);
+    // `window` holds bar 1027 and edit 1028; a missing title's fetch gives
+    // the placeholder movie `placeholderPath`.
+    TitleFetchView(platform::CDialog& window, std::string placeholderPath);
     ~TitleFetchView() override;
 
     // Item activation's last steps for an uncached title, the fetch slot
@@ -65,6 +66,7 @@ private:
     void OnFailed(FetchFailure why);
 
     platform::CDialog& m_window;
+    const std::string m_placeholderPath;
     FetchFailedNotice* m_notice = nullptr;  // a child of m_window
     std::string m_titlePath;                // the running fetch's
     std::shared_ptr<CacheKeeper> m_cache;   // shared with the worker

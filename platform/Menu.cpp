@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -36,6 +38,18 @@ int Run(const CMenu& menu, QPoint screenPoint) {
 }
 
 }  // namespace
+
+void CMenu::InsertMenuAfter(int afterId, int id, std::string text) {
+    auto at = std::find_if(m_items.begin(), m_items.end(), [afterId](const MenuItem& item) {
+        return !item.separator && item.id == afterId;
+    });
+    if (at != m_items.end())
+        ++at;
+    const int position = static_cast<int>(at - m_items.begin());
+    m_items.insert(at, {id, std::move(text), false});
+    if (m_defaultItem >= position)
+        ++m_defaultItem;
+}
 
 bool CMenu::SetDefaultItem(int position) {
     if (position < 0 || position >= static_cast<int>(m_items.size()) ||

@@ -25,6 +25,9 @@ public:
 
     void AppendMenu(int id, std::string text) { m_items.push_back({id, std::move(text), false}); }
     void AppendSeparator() { m_items.push_back({0, {}, true}); }
+    // Inserts an item right after the one with command `afterId` (at the end
+    // when there is none); the default item stays the same item.
+    void InsertMenuAfter(int afterId, int id, std::string text);
     // Shows the item at `position` as the default (bold) one.
     bool SetDefaultItem(int position);
 

@@ -8,8 +8,10 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "player/ShockwaveFlash.h"
+#include "res/dialogs/Dialogs.h"
 #include "tests/bench/LargeCatalogue.h"
 #include "tests/support/CatalogueFixture.h"
+#include "tests/support/Controls.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -59,14 +61,16 @@ int main(int argc, char** argv) {
 
     CBBDlg mainWindow(catalogue.Catalogue());
     mainWindow.Create();
-    mainWindow.m_timers.KillTimer(IDT_STARTUP);  // the fill alone is measured
+    mainWindow.Timers().KillTimer(IDT_STARTUP);  // the fill alone is measured
+    const QTreeWidget* tree =
+        testsupport::Control<QTreeWidget>(&mainWindow, res::IDC_TREE_CATALOGUE);
     int treeItems = 0;
     const double fillMs = MedianMilliseconds([&] {
         mainWindow.FillCatalogueTree("1");
         QApplication::processEvents();  // the tree lays out what it was given
-        treeItems = mainWindow.m_treeCatalogue->topLevelItemCount();
-        for (int i = 0; i < mainWindow.m_treeCatalogue->topLevelItemCount(); ++i)
-            treeItems += mainWindow.m_treeCatalogue->topLevelItem(i)->childCount();
+        treeItems = tree->topLevelItemCount();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            treeItems += tree->topLevelItem(i)->childCount();
     });
 
     std::printf("tree fill of one type: %d classes x %d titles, median of %d runs\n", kClasses,

@@ -56,21 +56,21 @@ TEST_F(MainWndActivationTest, ClassNodesChangeNothingAndACachedTitlePlaysAtOnce)
     CacheTitle("小星星", 48);
     StartMainWindow();
     // A tab root, then a class node: nothing happens.
-    dialog->m_treeHome->setCurrentItem(dialog->m_treeHome->topLevelItem(0));
+    HomeTree()->setCurrentItem(HomeTree()->topLevelItem(0));
     Click(IDC_RADIO_SONGS);
-    dialog->m_treeCatalogue->setCurrentItem(dialog->m_treeCatalogue->topLevelItem(0));
+    CatalogueTree()->setCurrentItem(CatalogueTree()->topLevelItem(0));
     EXPECT_FALSE(PlayerShown());
     EXPECT_TRUE(AdShown());
     EXPECT_EQ(dialog->GetDlgItemText(IDC_EDIT_PROGRESS), "");
     EXPECT_TRUE(boxes.empty());
 
-    Select(dialog->m_treeCatalogue, "小星星");
+    Select(CatalogueTree(), "小星星");
     EXPECT_EQ(PlayerTitle(), "小星星") << "at once, without a fetch";
     EXPECT_TRUE(PlayerShown());
     EXPECT_FALSE(AdShown());
     EXPECT_EQ(dialog->GetDlgItemText(IDC_EDIT_PROGRESS), "100%");
     EXPECT_EQ(g_strTitlePath.Get(), CacheFilePath(CacheFolder(), "小星星"));
-    EXPECT_FALSE(dialog->m_progress->isVisible());
+    EXPECT_FALSE(ProgressBar()->isVisible());
     EXPECT_TRUE(server->TitlePaths().empty());
     // The status line names the title once the movie has told its length.
     EXPECT_TRUE(
@@ -94,36 +94,36 @@ TEST_F(MainWndActivationTest, AnUncachedTitleIsFetchedOneAtATime) {
     StartMainWindow();
     RecordProgressTexts();
     Click(IDC_RADIO_SONGS);
-    Select(dialog->m_treeCatalogue, "小星星");
+    Select(CatalogueTree(), "小星星");
     ASSERT_TRUE(testsupport::WaitFor([&] { return server->TitlePaths().size() == 1; }));
-    EXPECT_TRUE(dialog->m_progress->isVisible());
+    EXPECT_TRUE(ProgressBar()->isVisible());
     EXPECT_TRUE(AdShown());
     EXPECT_FALSE(PlayerShown());
 
-    Select(dialog->m_treeCatalogue, "两只老虎");
+    Select(CatalogueTree(), "两只老虎");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kBusyDownloading);
     EXPECT_EQ(boxes[0].title, "Vantri.Lalora");
     EXPECT_EQ(boxes[0].flags, unsigned(platform::MB_ICONINFORMATION));
     EXPECT_EQ(boxes[0].owner, dialog.get());
     // The same item again is no new selection: no second box.
-    Select(dialog->m_treeCatalogue, "两只老虎");
+    Select(CatalogueTree(), "两只老虎");
     EXPECT_EQ(boxes.size(), 1u);
 
     server->OpenGate();
     ASSERT_TRUE(WaitUntilPlaying("小星星"));
     ASSERT_TRUE(WaitUntilFetchEnds());
     EXPECT_EQ(progressTexts, (std::vector<std::string>{"0%", "100%"}));
-    EXPECT_FALSE(dialog->m_progress->isVisible());
-    EXPECT_EQ(dialog->m_progress->value(), 0);
+    EXPECT_FALSE(ProgressBar()->isVisible());
+    EXPECT_EQ(ProgressBar()->value(), 0);
     EXPECT_FALSE(AdShown());
     EXPECT_EQ(testsupport::ReadFile(CacheFile("小星星")), movie);
     EXPECT_EQ(server->TitlePaths(), std::vector<std::string>{"/zarave/fla/小星星.swf"});
     EXPECT_EQ(HistoryCount(1), 0);
 
     // The refused title was not remembered; asked for again, it is fetched.
-    Select(dialog->m_treeCatalogue, "小星星");
-    Select(dialog->m_treeCatalogue, "两只老虎");
+    Select(CatalogueTree(), "小星星");
+    Select(CatalogueTree(), "两只老虎");
     ASSERT_TRUE(WaitUntilPlaying("两只老虎"));
     EXPECT_EQ(server->TitlePaths().size(), 2u);
     EXPECT_EQ(boxes.size(), 1u);
@@ -152,13 +152,13 @@ TEST_F(MainWndActivationTest, AFetchThatEndsReplacesACachedTitleOnlyInTheHomeAnd
     for (const auto& c : cases) {
         server->CloseGate();
         Click(IDC_RADIO_SONGS);
-        Select(dialog->m_treeCatalogue, c.fetched);
+        Select(CatalogueTree(), c.fetched);
         ASSERT_TRUE(testsupport::WaitFor([&] { return g_bDownloading == 1; })) << c.name;
         if (c.view == IDC_RADIO_HOME) {
             Click(IDC_RADIO_HOME);
-            Select(dialog->m_treeHome, cached);
+            Select(HomeTree(), cached);
         } else {
-            Select(dialog->m_treeCatalogue, cached);
+            Select(CatalogueTree(), cached);
             if (c.view != IDC_RADIO_SONGS)
                 Click(c.view);
         }
@@ -175,7 +175,7 @@ TEST_F(MainWndActivationTest, AFetchThatEndsReplacesACachedTitleOnlyInTheHomeAnd
     }
     // A title fetched while it could not play plays from the cache later.
     Click(IDC_RADIO_SONGS);
-    Select(dialog->m_treeCatalogue, "a_b");
+    Select(CatalogueTree(), "a_b");
     EXPECT_EQ(PlayerTitle(), "a_b");
     EXPECT_EQ(server->TitlePaths().size(), 4u);
 }
@@ -202,13 +202,13 @@ TEST_F(MainWndActivationTest, AFetchThatEndsAsAViewChangePausesThePlayerPlaysOnS
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Click(IDC_RADIO_SONGS);
-        Select(dialog->m_treeCatalogue, cached);
+        Select(CatalogueTree(), cached);
         ASSERT_TRUE(WaitUntilPlaying(cached));
         // The movie answers, so a pause that waits for it would wait.
         ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return dialog->m_pDlgPlayer->Flash()->GetTotalFrames() == 60; }, 30s));
+            [&] { return PlayerPanel()->Flash()->GetTotalFrames() == 60; }, 30s));
         if (c.stopFirst)
-            dialog->m_pDlgPlayer->GetDlgItemAs<QAbstractButton>(CDlgPlayer::IDC_BTN_STOP)->click();
+            PlayerPanel()->GetDlgItemAs<QAbstractButton>(CDlgPlayer::IDC_BTN_STOP)->click();
 
         const std::string fetchedPath = CacheFilePath(CacheFolder(), c.fetched);
         QMetaObject::invokeMethod(
@@ -224,7 +224,7 @@ TEST_F(MainWndActivationTest, AFetchThatEndsAsAViewChangePausesThePlayerPlaysOnS
 
         ASSERT_TRUE(WaitUntilPlaying(c.fetched));
         EXPECT_FALSE(AdShown());
-        CShockwaveFlash* flash = dialog->m_pDlgPlayer->Flash();
+        CShockwaveFlash* flash = PlayerPanel()->Flash();
         ASSERT_TRUE(testsupport::WaitFor([&] { return flash->GetTotalFrames() == 60; }, 30s));
         const int frame = flash->CurrentFrame();
         EXPECT_TRUE(testsupport::WaitFor([&] { return flash->CurrentFrame() != frame; }, 5s));
@@ -239,7 +239,7 @@ TEST_F(MainWndActivationTest, ArrowKeysActivateEveryTitleTheyPass) {
     CacheTitle("ABC Song");
     StartMainWindow();
     Click(IDC_RADIO_SONGS);
-    QTreeWidget* tree = dialog->m_treeCatalogue;
+    QTreeWidget* tree = CatalogueTree();
     tree->setCurrentItem(tree->topLevelItem(0));
     tree->setFocus();
     for (int i = 0; i < 3; ++i)
@@ -257,14 +257,14 @@ TEST_F(MainWndActivationTest, ArrowKeysActivateEveryTitleTheyPass) {
 TEST_F(MainWndActivationTest, AMissingTitlePlaysThePlaceholder) {
     StartMainWindow();
     Click(IDC_RADIO_GAMES);
-    Select(dialog->m_treeCatalogue, "拼图");
+    Select(CatalogueTree(), "拼图");
     ASSERT_TRUE(WaitUntilPlaying("拼图"));
     EXPECT_EQ(testsupport::ReadFile(CacheFile("拼图")),
               testsupport::ReadFile(catalogue->Folder().Path() / "Rerad.dll"));
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
-            return dialog->m_pDlgPlayer->Flash() &&
-                   dialog->m_pDlgPlayer->Flash()->GetTotalFrames() == kPlaceholderFrames;
+            return PlayerPanel()->Flash() &&
+                   PlayerPanel()->Flash()->GetTotalFrames() == kPlaceholderFrames;
         },
         30s));
     EXPECT_TRUE(boxes.empty());
@@ -292,7 +292,7 @@ TEST_F(MainWndActivationTest, AwkwardNamesGoTheWholeWay) {
     Click(IDC_RADIO_SONGS);
     for (const auto& c : cases) {
         const std::string utf8 = platform::GbkToUtf8(c.name);
-        Select(dialog->m_treeCatalogue, c.name);
+        Select(CatalogueTree(), c.name);
         ASSERT_TRUE(WaitUntilPlaying(c.name)) << utf8 << " plays as " << PlayerTitle();
         ASSERT_TRUE(WaitUntilFetchEnds());
         const std::string target = server->Targets().back();
@@ -312,7 +312,7 @@ TEST_F(MainWndActivationTest, AwkwardNamesGoTheWholeWay) {
         }
     }
     Click(IDC_TAB_HISTORY);
-    std::vector<std::string> watched = ChildTexts(dialog->m_treeHome->topLevelItem(0));
+    std::vector<std::string> watched = ChildTexts(HomeTree()->topLevelItem(0));
     std::sort(watched.begin(), watched.end());
     std::vector<std::string> names;
     for (const auto& c : cases)
@@ -327,7 +327,7 @@ TEST_F(MainWndActivationTest, ADotSegmentNameStaysInsideTheCacheFolder) {
     server->SetTitle("../x", TitleMovie());
     StartMainWindow();
     Click(IDC_RADIO_SONGS);
-    Select(dialog->m_treeCatalogue, "../x");
+    Select(CatalogueTree(), "../x");
     ASSERT_TRUE(testsupport::WaitFor([&] { return PlayerShown(); }, 20s));
     ASSERT_TRUE(WaitUntilFetchEnds());
     EXPECT_EQ(server->TitlePaths(), std::vector<std::string>{"/zarave/fla/../x.swf"});
@@ -345,7 +345,7 @@ TEST_F(MainWndActivationTest, ADotSegmentNameIsShownAndCountedAsItself) {
     CacheTitle("../x");
     StartMainWindow();
     Click(IDC_RADIO_SONGS);
-    Select(dialog->m_treeCatalogue, "../x");
+    Select(CatalogueTree(), "../x");
     EXPECT_EQ(PlayerTitle(), "../x");
     EXPECT_EQ(HistoryCount(9), 0);
 }
@@ -356,7 +356,7 @@ TEST_F(MainWndActivationTest, FavouritesAndPlaysReachTheHomeTabs) {
     CacheTitle("两只老虎");
     StartMainWindow();
     Click(IDC_RADIO_SONGS);
-    QTreeWidget* tree = dialog->m_treeCatalogue;
+    QTreeWidget* tree = CatalogueTree();
     for (int start = 0; start < 3; ++start) {
         tree->setCurrentItem(tree->topLevelItem(0));
         Select(tree, "两只老虎");
@@ -365,8 +365,8 @@ TEST_F(MainWndActivationTest, FavouritesAndPlaysReachTheHomeTabs) {
     EXPECT_EQ(HistoryCount(2), 2);
     EXPECT_EQ(PlayCount(2), 3);
 
-    dialog->m_pDlgPlayer->SendCommand(CDlgPlayer::IDC_BTN_OPEN);
-    dialog->m_pDlgPlayer->SendCommand(CDlgPlayer::IDC_BTN_OPEN);
+    PlayerPanel()->SendCommand(CDlgPlayer::IDC_BTN_OPEN);
+    PlayerPanel()->SendCommand(CDlgPlayer::IDC_BTN_OPEN);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, platform::Format(kFavouriteAddedFormat, "两只老虎"));
     EXPECT_EQ(boxes[1].text, platform::Format(kFavouriteAgainFormat, "两只老虎"));
@@ -378,13 +378,13 @@ TEST_F(MainWndActivationTest, FavouritesAndPlaysReachTheHomeTabs) {
     } tabs[] = {{IDC_TAB_FAVOURITES, kTabFavourites}, {IDC_TAB_HISTORY, kTabWatched}};
     for (const auto& t : tabs) {
         Click(t.tab);
-        QTreeWidgetItem* root = dialog->m_treeHome->topLevelItem(0);
+        QTreeWidgetItem* root = HomeTree()->topLevelItem(0);
         EXPECT_EQ(ItemOwnText(root), t.root);
         EXPECT_EQ(ChildTexts(root), std::vector<std::string>{"两只老虎"}) << t.root;
     }
     // Chosen from the history, it plays again.
     Click(IDC_RADIO_HOME);
-    Select(dialog->m_treeHome, "两只老虎");
+    Select(HomeTree(), "两只老虎");
     EXPECT_EQ(HistoryCount(2), 3);
 }
 

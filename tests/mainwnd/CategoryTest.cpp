@@ -71,21 +71,21 @@ protected:
 
     EndState State() const {
         EndState s;
-        s.viewMode = dialog->m_nViewMode;
-        s.catalogueShown = dialog->m_treeCatalogue->isVisible();
-        s.catalogue = TopLevelTexts(dialog->m_treeCatalogue);
-        for (int i = 0; i < dialog->m_treeCatalogue->topLevelItemCount(); ++i)
-            if (dialog->m_treeCatalogue->topLevelItem(i)->isExpanded())
+        s.viewMode = dialog->CurrentView();
+        s.catalogueShown = CatalogueTree()->isVisible();
+        s.catalogue = TopLevelTexts(CatalogueTree());
+        for (int i = 0; i < CatalogueTree()->topLevelItemCount(); ++i)
+            if (CatalogueTree()->topLevelItem(i)->isExpanded())
                 s.expanded.push_back(i);
-        s.homeShown = dialog->m_treeHome->isVisible();
-        const auto home = TopLevelTexts(dialog->m_treeHome);
+        s.homeShown = HomeTree()->isVisible();
+        const auto home = TopLevelTexts(HomeTree());
         s.homeRoot = home.empty() ? "" : home.front();
         s.tabsShown = dialog->GetDlgItem(IDC_TAB_LATEST)->isVisible() &&
                       dialog->GetDlgItem(IDC_TAB_FAVOURITES)->isVisible() &&
                       dialog->GetDlgItem(IDC_TAB_HISTORY)->isVisible();
         s.captionShown = dialog->GetDlgItem(IDC_BTN_NAVTEXT)->isVisible();
         s.caption = dialog->GetDlgItemText(IDC_BTN_NAVTEXT);
-        s.browserShown = dialog->m_browser.isVisible();
+        s.browserShown = Browser().isVisible();
         s.playerShown = PlayerShown();
         s.adShown = AdShown();
         s.movieShown = MovieShown();
@@ -187,18 +187,17 @@ TEST_F(MainWndCategoryTest, EachHandlerLeavesItsEndState) {
     EXPECT_TRUE(server->WaitForHits("/bbad.asp?from=shop"));  // the club's page
     EXPECT_EQ(server->Hits("/bbad.asp?from=shop"), 1);
     EXPECT_TRUE(server->WaitForHits("/bbad.asp?from=movie"));
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        return dialog->m_browser.GetLocationURL() == server->Base() + "/bbad.asp?from=shop";
-    }));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return Browser().GetLocationURL() == server->Base() + "/bbad.asp?from=shop"; }));
 }
 
 TEST_F(MainWndCategoryTest, TheLatestTabDrawsANewListEachTime) {
     StartMainWindow();
     std::set<std::vector<std::string>> draws;
     for (int draw = 0; draw < 4; ++draw) {
-        QTreeWidgetItem* before = dialog->m_treeHome->topLevelItem(0);
+        QTreeWidgetItem* before = HomeTree()->topLevelItem(0);
         Click(IDC_TAB_LATEST);
-        QTreeWidgetItem* root = dialog->m_treeHome->topLevelItem(0);
+        QTreeWidgetItem* root = HomeTree()->topLevelItem(0);
         ASSERT_NE(root, before) << "refilled";
         EXPECT_EQ(ItemOwnText(root), kTabLatest);
         EXPECT_TRUE(root->isExpanded());
@@ -215,21 +214,21 @@ TEST_F(MainWndCategoryTest, TheSameCategoryAgainRefillsAndKeepsAnActivePlayer) {
     CacheTitle("两只老虎");
     StartMainWindow();
     Click(IDC_RADIO_SONGS);
-    Select(dialog->m_treeCatalogue, "两只老虎");
+    Select(CatalogueTree(), "两只老虎");
     ASSERT_TRUE(testsupport::WaitFor([&] { return PlayerShown(); }));
     EXPECT_EQ(PlayerTitle(), "两只老虎");
-    QTreeWidgetItem* oldClass = dialog->m_treeCatalogue->topLevelItem(0);
+    QTreeWidgetItem* oldClass = CatalogueTree()->topLevelItem(0);
 
     Click(IDC_RADIO_SONGS);
-    EXPECT_NE(dialog->m_treeCatalogue->topLevelItem(0), oldClass);
-    EXPECT_EQ(TopLevelTexts(dialog->m_treeCatalogue), kSongClasses);
-    EXPECT_EQ(dialog->m_treeCatalogue->currentItem(), nullptr) << "the selection is lost";
+    EXPECT_NE(CatalogueTree()->topLevelItem(0), oldClass);
+    EXPECT_EQ(TopLevelTexts(CatalogueTree()), kSongClasses);
+    EXPECT_EQ(CatalogueTree()->currentItem(), nullptr) << "the selection is lost";
     EXPECT_TRUE(PlayerShown());
     EXPECT_FALSE(AdShown());
     EXPECT_EQ(PlayerTitle(), "两只老虎");
 
-    dialog->m_pDlgPlayer->SendCommand(CDlgPlayer::IDC_BTN_STOP);
-    ASSERT_FALSE(dialog->m_pDlgPlayer->IsActive());
+    PlayerPanel()->SendCommand(CDlgPlayer::IDC_BTN_STOP);
+    ASSERT_FALSE(PlayerPanel()->IsActive());
     Click(IDC_RADIO_SONGS);
     EXPECT_FALSE(PlayerShown());
     EXPECT_TRUE(testsupport::WaitFor([&] { return AdShown(); }));
@@ -240,7 +239,7 @@ TEST_F(MainWndCategoryTest, TheSameCategoryAgainRefillsAndKeepsAnActivePlayer) {
 TEST_F(MainWndCategoryTest, CartoonPagesShowTheirNameAndOpenInTheMoviePanel) {
     StartMainWindow();
     Click(IDC_RADIO_CARTOONS);
-    QTreeWidget* tree = dialog->m_treeCatalogue;
+    QTreeWidget* tree = CatalogueTree();
     ASSERT_EQ(ChildTexts(tree->topLevelItem(0)),
               (std::vector<std::string>{server->Base() + "/cartoon/1.htm",
                                         server->Base() + "/cartoon/2.htm"}));
@@ -254,17 +253,17 @@ TEST_F(MainWndCategoryTest, CartoonPagesShowTheirNameAndOpenInTheMoviePanel) {
 
     Select(tree, server->Base() + "/cartoon/2.htm");
     ASSERT_TRUE(server->WaitForHits("/cartoon/2.htm"));
-    EXPECT_EQ(dialog->m_pDlgMovie->Url(), server->Base() + "/cartoon/2.htm");
+    EXPECT_EQ(MoviePanel()->Url(), server->Base() + "/cartoon/2.htm");
     EXPECT_TRUE(testsupport::WaitFor([&] { return MovieShown(); }));
     EXPECT_FALSE(PlayerShown());
     EXPECT_FALSE(AdShown());
     EXPECT_TRUE(server->TitlePaths().empty());
-    EXPECT_FALSE(dialog->m_progress->isVisible());
+    EXPECT_FALSE(ProgressBar()->isVisible());
     EXPECT_TRUE(std::filesystem::is_empty(platform::FsPath(CacheFolder())));
 
     // A class node changes nothing.
     tree->setCurrentItem(tree->topLevelItem(1));
-    EXPECT_EQ(dialog->m_pDlgMovie->Url(), server->Base() + "/cartoon/2.htm");
+    EXPECT_EQ(MoviePanel()->Url(), server->Base() + "/cartoon/2.htm");
     EXPECT_TRUE(MovieShown());
 }
 
@@ -331,9 +330,9 @@ TEST_F(MainWndCategoryTest, ACatalogueThatWillNotOpenShowsCode1002OncePerFill) {
         EXPECT_EQ(boxes[0].title, kTitleVantri) << c.name;
         EXPECT_EQ(boxes[0].flags, 0u) << c.name;
         EXPECT_EQ(boxes[0].owner, dialog.get()) << c.name;
-        EXPECT_EQ(TopLevelTexts(dialog->m_treeCatalogue), c.catalogue) << c.name;
-        EXPECT_EQ(TopLevelTexts(dialog->m_treeHome).front(), c.homeRoot) << c.name;
-        EXPECT_EQ(dialog->m_treeHome->topLevelItem(0)->childCount(), 11) << c.name;
+        EXPECT_EQ(TopLevelTexts(CatalogueTree()), c.catalogue) << c.name;
+        EXPECT_EQ(TopLevelTexts(HomeTree()).front(), c.homeRoot) << c.name;
+        EXPECT_EQ(HomeTree()->topLevelItem(0)->childCount(), 11) << c.name;
     }
 }
 

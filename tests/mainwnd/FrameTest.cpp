@@ -79,7 +79,7 @@ TEST_F(MainWndFrameTest, TheSettingsProcedureRereadsTheCacheFolderOnOk) {
         });
         dialog->SendCommand(c.command);
         EXPECT_TRUE(shown) << c.name;
-        EXPECT_EQ(dialog->m_strCachePath, c.cachePath) << c.name;
+        EXPECT_EQ(dialog->CachePath(), c.cachePath) << c.name;
         EXPECT_EQ(BoxesWithText(Code1001Text()), c.code1001) << c.name;
         for (const auto& box : boxes) {
             EXPECT_EQ(box.owner, dialog.get()) << c.name;
@@ -92,7 +92,7 @@ TEST_F(MainWndFrameTest, TheSettingsProcedureRereadsTheCacheFolderOnOk) {
     // Without a cache folder a title has nowhere to go: CODE:1001 again, no fetch.
     boxes.clear();
     dialog->SendCommand(IDC_RADIO_SONGS);
-    Select(dialog->m_treeCatalogue, "小星星");
+    Select(CatalogueTree(), "小星星");
     EXPECT_EQ(BoxesWithText(Code1001Text()), 1);
     EXPECT_TRUE(server->TitlePaths().empty());
     EXPECT_FALSE(PlayerShown());
@@ -129,16 +129,16 @@ TEST_F(MainWndFrameTest, TheSkinChooserOpensUnderItsButtonWhereverTheWindowIs) {
     for (const QPoint move : {QPoint(0, 0), QPoint(60, 45)}) {
         dialog->move(dialog->pos() + move);
         dialog->SendCommand(IDC_BTN_SKIN);
-        ASSERT_NE(dialog->m_pDlgSkin, nullptr);
+        ASSERT_NE(SkinChooser(), nullptr);
         if (!first)
-            first = dialog->m_pDlgSkin;
-        EXPECT_EQ(dialog->m_pDlgSkin, first) << "reused";
+            first = SkinChooser();
+        EXPECT_EQ(SkinChooser(), first) << "reused";
         const QRect r = platform::GetWindowRect(button);
-        EXPECT_TRUE(dialog->m_pDlgSkin->isVisible());
-        EXPECT_EQ(platform::GetWindowRect(dialog->m_pDlgSkin),
+        EXPECT_TRUE(SkinChooser()->isVisible());
+        EXPECT_EQ(platform::GetWindowRect(SkinChooser()),
                   QRect(r.x() + r.width() - 138, r.y() + r.height(), 138, 197))
             << move.x();
-        dialog->m_pDlgSkin->hide();
+        SkinChooser()->hide();
     }
 }
 
@@ -150,11 +150,10 @@ TEST_F(MainWndFrameTest, ABrowserNewWindowRequestGoesToTheSystemOpener) {
                     "style='display:block;height:300px;background:#fc9'>item</a></body>");
     StartMainWindow();
     dialog->SendCommand(IDC_RADIO_CLUB);
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        return dialog->m_browser.GetLocationURL() == server->Base() + "/bbad.asp?from=shop";
-    }));
-    ASSERT_TRUE(webtest::WaitUntilReadyForInput(dialog->m_browser));
-    webtest::Click(webtest::PageWindow(dialog->m_browser), QPoint(40, 40));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return Browser().GetLocationURL() == server->Base() + "/bbad.asp?from=shop"; }));
+    ASSERT_TRUE(webtest::WaitUntilReadyForInput(Browser()));
+    webtest::Click(webtest::PageWindow(Browser()), QPoint(40, 40));
     ASSERT_TRUE(testsupport::WaitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<std::string>{"http://shop.test/item?id=3"});
 }

@@ -12,11 +12,14 @@
 #include "player/DlgPlayer.h"
 #include "player/ShockwaveFlash.h"
 #include "res/dialogs/Dialogs.h"
+#include "skin/DlgSkin.h"
 #include "web/DlgMovie.h"
+#include "tests/support/Controls.h"
 #include "web/DlgShowAd.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -140,8 +143,8 @@ void MainWndTest::StartMainWindow() {
     dialog->show();
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
-            return !dialog->IsAdListPending() && !dialog->m_timers.IsRunning(IDT_STARTUP) &&
-                   dialog->m_pDlgMovie && dialog->m_treeHome->topLevelItemCount() == 1;
+            return !dialog->IsAdListPending() && !dialog->Timers().IsRunning(IDT_STARTUP) &&
+                   MoviePanel() && HomeTree()->topLevelItemCount() == 1;
         },
         20s));
 }
@@ -153,6 +156,38 @@ void MainWndTest::CacheTitle(const std::string& gbkName, int frames) {
 
 std::filesystem::path MainWndTest::CacheFile(const std::string& gbkName) const {
     return platform::FsPath(CacheFilePath(CacheFolder(), gbkName));
+}
+
+QTreeWidget* MainWndTest::CatalogueTree() const {
+    return testsupport::Control<QTreeWidget>(dialog.get(), res::IDC_TREE_CATALOGUE);
+}
+
+QTreeWidget* MainWndTest::HomeTree() const {
+    return testsupport::Control<QTreeWidget>(dialog.get(), res::IDC_TREE_HOME);
+}
+
+QProgressBar* MainWndTest::ProgressBar() const {
+    return testsupport::Control<QProgressBar>(dialog.get(), res::IDC_PROGRESS);
+}
+
+CWebBrowser2& MainWndTest::Browser() const {
+    return *testsupport::Control<CWebBrowser2>(dialog.get(), res::IDC_BROWSER);
+}
+
+CDlgPlayer* MainWndTest::PlayerPanel() const {
+    return testsupport::OnlyChild<CDlgPlayer>(dialog.get());
+}
+
+CDlgShowAd* MainWndTest::AdPanel() const {
+    return testsupport::OnlyChild<CDlgShowAd>(dialog.get());
+}
+
+CDlgMovie* MainWndTest::MoviePanel() const {
+    return testsupport::OnlyChild<CDlgMovie>(dialog.get());
+}
+
+CDlgSkin* MainWndTest::SkinChooser() const {
+    return testsupport::OnlyChild<CDlgSkin>(dialog.get());
 }
 
 QTreeWidgetItem* MainWndTest::FindItem(QTreeWidget* tree, const std::string& ownText) {
@@ -183,26 +218,27 @@ void MainWndTest::Select(QTreeWidget* tree, const std::string& ownText) {
 }
 
 std::string MainWndTest::PlayerTitle() const {
-    return dialog->m_pDlgPlayer ? dialog->m_pDlgPlayer->MovieTitle() : std::string();
+    CDlgPlayer* player = PlayerPanel();
+    return player ? player->MovieTitle() : std::string();
 }
 
 std::string MainWndTest::PlayerStatus() const {
-    if (!dialog->m_pDlgPlayer)
+    CDlgPlayer* player = PlayerPanel();
+    if (!player)
         return {};
-    return platform::QStringToGbk(
-        dialog->m_pDlgPlayer->GetDlgItemAs<QLabel>(CDlgPlayer::IDC_STATUS)->text());
+    return platform::QStringToGbk(player->GetDlgItemAs<QLabel>(CDlgPlayer::IDC_STATUS)->text());
 }
 
 bool MainWndTest::PlayerShown() const {
-    return dialog->m_pDlgPlayer && dialog->m_pDlgPlayer->isVisible();
+    return PlayerPanel() && PlayerPanel()->isVisible();
 }
 
 bool MainWndTest::AdShown() const {
-    return dialog->m_pDlgShowAd && dialog->m_pDlgShowAd->isVisible();
+    return AdPanel() && AdPanel()->isVisible();
 }
 
 bool MainWndTest::MovieShown() const {
-    return dialog->m_pDlgMovie && dialog->m_pDlgMovie->isVisible();
+    return MoviePanel() && MoviePanel()->isVisible();
 }
 
 int MainWndTest::BoxesWithText(const std::string& gbkText) const {

@@ -20,6 +20,12 @@
 #include <string>
 #include <vector>
 
+class CDlgMovie;
+class CDlgPlayer;
+class CDlgShowAd;
+class CDlgSkin;
+class CWebBrowser2;
+class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -47,6 +53,16 @@ protected:
     void CacheTitle(const std::string& gbkName, int frames = 60);
     std::filesystem::path CacheFile(const std::string& gbkName) const;
     std::string CacheFolder() const { return m_cache.ProgramPath() + "cache"; }
+
+    // The main window's controls, found by their id, and its panels.
+    QTreeWidget* CatalogueTree() const;  // 1021
+    QTreeWidget* HomeTree() const;       // 1022
+    QProgressBar* ProgressBar() const;   // 1027
+    CWebBrowser2& Browser() const;       // 1032
+    CDlgPlayer* PlayerPanel() const;
+    CDlgShowAd* AdPanel() const;
+    CDlgMovie* MoviePanel() const;
+    CDlgSkin* SkinChooser() const;
 
     // The item whose own text is `ownText`, anywhere in `tree`; null if none.
     static QTreeWidgetItem* FindItem(QTreeWidget* tree, const std::string& ownText);

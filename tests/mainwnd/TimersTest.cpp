@@ -25,24 +25,23 @@ using MainWndTimersTest = MainWndTest;
 // trees, and the shop page in the window's browser; then never again.
 TEST_F(MainWndTimersTest, TheStartupTickCompletesTheSetUpOnce) {
     StartMainWindow();
-    ASSERT_TRUE(dialog->m_pDlgShowAd && dialog->m_pDlgPlayer && dialog->m_pDlgMovie);
+    ASSERT_TRUE(AdPanel() && PlayerPanel() && MoviePanel());
     EXPECT_TRUE(testsupport::WaitFor([&] { return AdShown(); }));
     EXPECT_FALSE(PlayerShown());
     EXPECT_FALSE(MovieShown());
-    EXPECT_EQ(dialog->m_pDlgShowAd->Url(), server->Base() + "/bbad.asp?from=showad");
-    EXPECT_EQ(dialog->m_pDlgMovie->Url(), server->Base() + "/bbad.asp?from=movie");
-    EXPECT_EQ(TopLevelTexts(dialog->m_treeCatalogue),
+    EXPECT_EQ(AdPanel()->Url(), server->Base() + "/bbad.asp?from=showad");
+    EXPECT_EQ(MoviePanel()->Url(), server->Base() + "/bbad.asp?from=movie");
+    EXPECT_EQ(TopLevelTexts(CatalogueTree()),
               (std::vector<std::string>{"经典儿歌", "空的类", "特别的名字"}));
-    EXPECT_FALSE(dialog->m_treeCatalogue->isVisible());
-    EXPECT_EQ(TopLevelTexts(dialog->m_treeHome), std::vector<std::string>{kTabLatest});
-    EXPECT_EQ(dialog->m_treeHome->topLevelItem(0)->childCount(), 11);
+    EXPECT_FALSE(CatalogueTree()->isVisible());
+    EXPECT_EQ(TopLevelTexts(HomeTree()), std::vector<std::string>{kTabLatest});
+    EXPECT_EQ(HomeTree()->topLevelItem(0)->childCount(), 11);
     ASSERT_TRUE(server->WaitForHits("/bbt.asp?from=shop"));
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        return dialog->m_browser.GetLocationURL() == server->Base() + "/bbt.asp?from=shop";
-    }));
-    EXPECT_TRUE(dialog->m_browser.GetSilent());
-    EXPECT_FALSE(dialog->m_browser.isVisible());
-    EXPECT_FALSE(dialog->m_timers.IsRunning(IDT_STARTUP));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return Browser().GetLocationURL() == server->Base() + "/bbt.asp?from=shop"; }));
+    EXPECT_TRUE(Browser().GetSilent());
+    EXPECT_FALSE(Browser().isVisible());
+    EXPECT_FALSE(dialog->Timers().IsRunning(IDT_STARTUP));
     EXPECT_TRUE(boxes.empty());
 
     // The updater: the tick's start carries no "-n", the tray's online upgrade does.
@@ -76,7 +75,7 @@ TEST_F(MainWndTimersTest, TheStartupTickRunsOnceWhenItsStepsOutlastASecond) {
     EXPECT_TRUE(held);
     EXPECT_EQ(BoxesWithText(Code1002Text()), 2) << "one for each tree";
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_FALSE(dialog->m_timers.IsRunning(IDT_STARTUP));
+    EXPECT_FALSE(dialog->Timers().IsRunning(IDT_STARTUP));
     // Whatever else is on its way has arrived with the next page request.
     dialog->SendCommand(IDC_RADIO_CLUB);
     ASSERT_TRUE(server->WaitForHits("/bbad.asp?from=shop"));
@@ -89,9 +88,9 @@ TEST_F(MainWndTimersTest, TheStartupTickRunsOnceWhenItsStepsOutlastASecond) {
 // a click opens the address of the entry last shown.
 TEST_F(MainWndTimersTest, TheLinkTextRotatesAndOpensTheEntryLastShown) {
     StartMainWindow();
-    ASSERT_EQ(dialog->m_adList.size(), 3u);
-    EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_ADLINK));
-    EXPECT_EQ(dialog->m_strAdUrl, "http://a.test/");
+    ASSERT_EQ(dialog->Links().Links().size(), 3u);
+    EXPECT_TRUE(dialog->Timers().IsRunning(IDT_ADLINK));
+    EXPECT_EQ(dialog->Links().CurrentUrl(), "http://a.test/");
     EXPECT_EQ(dialog->GetDlgItemText(IDC_LINK_TEXT), "");
 
     const std::pair<const char*, const char*> shown[] = {{"A", "http://a.test/"},
@@ -101,13 +100,14 @@ TEST_F(MainWndTimersTest, TheLinkTextRotatesAndOpensTheEntryLastShown) {
     std::vector<std::string> expectedOpened;
     for (const auto& [text, url] : shown) {
         // One tick, a good while after this point: each step sees exactly one.
-        dialog->m_timers.SetTimer(IDT_ADLINK, 300);
+        dialog->Timers().SetTimer(IDT_ADLINK, 300);
         const bool ticked =
             testsupport::WaitFor([&] { return dialog->GetDlgItemText(IDC_LINK_TEXT) != ""; }, 5s) &&
             testsupport::WaitFor([&] {
-                return dialog->m_strAdUrl == url && dialog->GetDlgItemText(IDC_LINK_TEXT) == text;
+                return dialog->Links().CurrentUrl() == url &&
+                       dialog->GetDlgItemText(IDC_LINK_TEXT) == text;
             });
-        dialog->m_timers.KillTimer(IDT_ADLINK);
+        dialog->Timers().KillTimer(IDT_ADLINK);
         ASSERT_TRUE(ticked) << text << " shows " << dialog->GetDlgItemText(IDC_LINK_TEXT);
         dialog->SendCommand(IDC_LINK_TEXT, platform::STN_CLICKED);
         expectedOpened.push_back(url);

@@ -43,7 +43,6 @@ protected:
     bool WaitUntilFetchEnds() {
         return testsupport::WaitFor([] { return g_bDownloading == 0; }, 20s);
     }
-    QProgressBar* Bar() const { return dialog->m_progress; }
     FetchFailedNotice* Notice() const { return dialog->findChild<FetchFailedNotice*>(); }
     std::string Placeholder() const {
         return testsupport::ReadFile(catalogue->Folder().Path() / "Rerad.dll");
@@ -73,11 +72,11 @@ TEST_F(MainWndFetchTest, EveryFetchWithoutATitleHidesTheBarAndWrites0Percent) {
         Edit()->clear();
         progressTexts.clear();
         g_bExiting = c.exiting ? 1 : 0;
-        Select(dialog->m_treeCatalogue, c.title);
+        Select(CatalogueTree(), c.title);
         ASSERT_TRUE(WaitUntilFetchEnds());
         EXPECT_EQ(progressTexts, std::vector<std::string>{"0%"});
-        EXPECT_TRUE(Bar()->isHidden());
-        EXPECT_EQ(Bar()->value(), Bar()->minimum());
+        EXPECT_TRUE(ProgressBar()->isHidden());
+        EXPECT_EQ(ProgressBar()->value(), ProgressBar()->minimum());
         EXPECT_FALSE(fs::exists(CacheFile(c.title)));
         g_bExiting = 0;
     }
@@ -98,20 +97,20 @@ TEST_F(MainWndFetchTest, AFailedFetchShowsItsNoticeUntilTheNextChoice) {
     EXPECT_TRUE(notice->isHidden());
     EXPECT_EQ(notice->accessibleName(), platform::GbkToQString(kFetchFailedNotice));
 
-    Select(dialog->m_treeCatalogue, "小星星");
+    Select(CatalogueTree(), "小星星");
     ASSERT_TRUE(WaitUntilFetchEnds());
     EXPECT_TRUE(notice->isVisible());
     // At the status line's right end, where the bar stands, inside the window.
     EXPECT_TRUE(dialog->rect().contains(notice->geometry()));
-    EXPECT_EQ(notice->geometry().right(), Bar()->geometry().right());
-    EXPECT_GE(notice->geometry().bottom(), Bar()->geometry().bottom());
+    EXPECT_EQ(notice->geometry().right(), ProgressBar()->geometry().right());
+    EXPECT_GE(notice->geometry().bottom(), ProgressBar()->geometry().bottom());
     EXPECT_TRUE(boxes.empty());
 
-    Select(dialog->m_treeCatalogue, "两只老虎");
+    Select(CatalogueTree(), "两只老虎");
     EXPECT_TRUE(notice->isHidden());
 
     // A missing title is no failure: the placeholder stands in, without a notice.
-    Select(dialog->m_treeCatalogue, "ABC Song");
+    Select(CatalogueTree(), "ABC Song");
     ASSERT_TRUE(WaitUntilFetchEnds());
     EXPECT_TRUE(notice->isHidden());
     EXPECT_EQ(testsupport::ReadFile(CacheFile("ABC Song")), Placeholder());
@@ -126,7 +125,7 @@ TEST_F(MainWndFetchTest, AMissingCacheFolderIsSaidOnceWithItsName) {
     RecordProgressTexts();
     Click(IDC_RADIO_SONGS);
     fs::remove_all(platform::FsPath(CacheFolder()));
-    Select(dialog->m_treeCatalogue, "小星星");
+    Select(CatalogueTree(), "小星星");
     ASSERT_TRUE(WaitUntilFetchEnds());
     ASSERT_TRUE(testsupport::WaitFor([&] { return !boxes.empty(); }));
     // Nothing else comes after it.
@@ -135,7 +134,7 @@ TEST_F(MainWndFetchTest, AMissingCacheFolderIsSaidOnceWithItsName) {
     EXPECT_NE(boxes[0].text.find(CacheFolder()), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].owner, dialog.get());
     EXPECT_EQ(progressTexts, std::vector<std::string>{"0%"});
-    EXPECT_TRUE(Bar()->isHidden());
+    EXPECT_TRUE(ProgressBar()->isHidden());
     EXPECT_TRUE(Notice()->isHidden());
     EXPECT_TRUE(server->TitlePaths().empty());
 }
@@ -148,8 +147,8 @@ TEST_F(MainWndFetchTest, ATitleStoredAsThePlaceholderIsFetchedAgain) {
     StartMainWindow();
     Click(IDC_RADIO_SONGS);
     const auto choose = [&](const std::string& title) {
-        Select(dialog->m_treeCatalogue, "两只老虎");
-        Select(dialog->m_treeCatalogue, title);
+        Select(CatalogueTree(), "两只老虎");
+        Select(CatalogueTree(), title);
         ASSERT_TRUE(WaitUntilFetchEnds());
     };
     choose("小星星");
@@ -182,7 +181,7 @@ TEST_F(MainWndFetchTest, TheStartRemovesOldLeftoversAndAChosenTitleIsMarkedPlaye
     EXPECT_TRUE(fs::exists(folder / "fresh.tmp"));
 
     Click(IDC_RADIO_SONGS);
-    Select(dialog->m_treeCatalogue, "两只老虎");
+    Select(CatalogueTree(), "两只老虎");
     EXPECT_TRUE(testsupport::WaitFor(
         [&] { return fs::last_write_time(CacheFile("两只老虎")) > now - 1h; }));
     EXPECT_EQ(server->TitlePaths().size(), 0u);
@@ -192,7 +191,7 @@ TEST_F(MainWndFetchTest, TheStartRemovesOldLeftoversAndAChosenTitleIsMarkedPlaye
 // cream, recoloured with the skin.
 TEST_F(MainWndFetchTest, TheBarIsDrawnInTheSkinsColours) {
     StartMainWindow();
-    QProgressBar* bar = Bar();
+    QProgressBar* bar = ProgressBar();
     EXPECT_EQ(bar->geometry(), QRect(dialog->width() - 108, dialog->height() - 20, 100, 10));
     bar->setRange(0, 1000);
     bar->setValue(500);

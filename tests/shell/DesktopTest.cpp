@@ -221,7 +221,7 @@ TEST_F(DesktopTest, TrayExitDeletesTheIconOnlyAfterItsOwnClickIsOver) {
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(testsupport::WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     auto dialog = CreateMainWindow();
-    ASSERT_TRUE(dialog->m_trayIcon.IsEnabled());
+    ASSERT_TRUE(dialog->Frame().TrayIcon().IsEnabled());
     QWidget* icon = nullptr;
     ASSERT_TRUE(testsupport::WaitFor([&] {
         const auto shown = ShownTrayWidgets();
@@ -247,7 +247,7 @@ TEST_F(DesktopTest, TrayExitDeletesTheIconOnlyAfterItsOwnClickIsOver) {
     EXPECT_EQ(menus, 1);
     EXPECT_FALSE(menuInsidePress) << "the menu ran inside the icon's press handling";
     EXPECT_FALSE(deletedInsidePress) << "the icon was deleted inside its own press handling";
-    EXPECT_FALSE(dialog->m_trayIcon.IsEnabled());
+    EXPECT_FALSE(dialog->Frame().TrayIcon().IsEnabled());
     EXPECT_EQ(g_bExiting, 1);
     EXPECT_TRUE(boxes.boxes.empty());
 }

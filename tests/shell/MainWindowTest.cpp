@@ -19,6 +19,7 @@
 #include "player/ShockwaveFlash.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
+#include "tests/support/Controls.h"
 #include "tests/support/Readable.h"
 #include "tests/support/TestSupport.h"
 
@@ -91,6 +92,18 @@ protected:
     shelltest::BoxRecorder boxes;
 };
 
+// The main window's controls by their id, and its panels.
+template <class T>
+T* Control(const CBBDlg& dialog, int id) {
+    return testsupport::Control<T>(&dialog, id);
+}
+
+CDlgPlayer* PlayerOf(const CBBDlg& dialog) {
+    return testsupport::OnlyChild<CDlgPlayer>(&dialog);
+}
+
+using testsupport::OnlyChild;
+
 std::string ElementOf(const QWidget* widget) {
     return SkinState::Instance().ElementOf(widget).value_or("");
 }
@@ -99,10 +112,10 @@ std::string ElementOf(const QWidget* widget) {
 
 TEST_F(MainWindowTest, ConstructorReadsTheCacheFolderAndCreatesIt) {
     auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
-    EXPECT_EQ(dialog->m_strCachePath, cache.ProgramPath() + "videos");
+    EXPECT_EQ(dialog->CachePath(), cache.ProgramPath() + "videos");
     EXPECT_TRUE(std::filesystem::is_directory(cache.Path() / "videos"));
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(dialog->m_strShowAdUrl,
+    EXPECT_EQ(dialog->Panels().ShowAdUrl(),
               platform::Config::Instance().WebServer() + "/bbad.asp?from=showad");
 }
 
@@ -115,7 +128,7 @@ TEST_F(MainWindowTest, MissingCacheFolderValueShowsCode1001AndGoesOn) {
     EXPECT_EQ(boxes.boxes[0].title, kTitleVantri);
     EXPECT_EQ(boxes.boxes[0].flags, 0u);
     EXPECT_EQ(boxes.boxes[0].owner, nullptr);
-    EXPECT_EQ(dialog->m_strCachePath, "");
+    EXPECT_EQ(dialog->CachePath(), "");
 }
 
 TEST_F(MainWindowTest, InitDialogBindsSkinsMarksTheWindowAndStartsTimers) {
@@ -127,16 +140,16 @@ TEST_F(MainWindowTest, InitDialogBindsSkinsMarksTheWindowAndStartsTimers) {
     EXPECT_EQ(ElementOf(dialog->GetDlgItem(IDC_BTN_MAXIMIZE)), "button.system.max");
     EXPECT_EQ(ElementOf(dialog->GetDlgItem(IDC_TAB_HISTORY)), "radio.tab");
     EXPECT_EQ(ElementOf(dialog->GetDlgItem(IDC_LINK_TEXT)), "item.text.link");
-    EXPECT_EQ(ElementOf(dialog->m_treeCatalogue), "tree.videolist");
+    EXPECT_EQ(ElementOf(Control<QTreeWidget>(*dialog, IDC_TREE_CATALOGUE)), "tree.videolist");
     EXPECT_EQ(SkinState::Instance().SubItemValue(dialog.get(), "item.text").value_or(""),
               " Lalora");
     EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_RADIO_HOME));
     EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_TAB_LATEST));
-    EXPECT_TRUE(dialog->m_browser.isHidden());
-    EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_STARTUP));
-    EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_ADLINK));
-    EXPECT_EQ(dialog->m_trayIcon.Data().uID, 136u);
-    EXPECT_STREQ(dialog->m_trayIcon.Data().szTip, "Lalora");
+    EXPECT_TRUE(Control<CWebBrowser2>(*dialog, IDC_BROWSER)->isHidden());
+    EXPECT_TRUE(dialog->Timers().IsRunning(IDT_STARTUP));
+    EXPECT_TRUE(dialog->Timers().IsRunning(IDT_ADLINK));
+    EXPECT_EQ(dialog->Frame().TrayIcon().Data().uID, 136u);
+    EXPECT_STREQ(dialog->Frame().TrayIcon().Data().szTip, "Lalora");
 
     int count = 0;
     const std::string status = dialog->GetDlgItemText(IDC_STATUS_TEXT);
@@ -147,7 +160,7 @@ TEST_F(MainWindowTest, InitDialogBindsSkinsMarksTheWindowAndStartsTimers) {
 
 TEST_F(MainWindowTest, StartupTimerFiresOnce) {
     auto dialog = CreateMainWindow();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !dialog->m_timers.IsRunning(IDT_STARTUP); },
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !dialog->Timers().IsRunning(IDT_STARTUP); },
                                      std::chrono::seconds(5)));
 }
 
@@ -161,10 +174,14 @@ TEST_F(MainWindowTest, LayoutFollowsTheClientSize) {
         EXPECT_EQ(dialog->GetDlgItem(IDC_TAB_FAVOURITES)->geometry(), QRect(70, 106, 68, 30));
         EXPECT_EQ(dialog->GetDlgItem(IDC_STATUS_TEXT)->geometry(), QRect(8, h - 21, 190, 30));
         EXPECT_EQ(dialog->GetDlgItem(IDC_LINK_TEXT)->geometry(), QRect(207, h - 21, w - 350, 30));
-        EXPECT_EQ(dialog->m_progress->geometry(), QRect(w - 108, h - 20, 100, 10));
-        EXPECT_EQ(dialog->m_treeHome->geometry(), QRect(2, 135, 205, h - 166));
-        EXPECT_EQ(dialog->m_treeCatalogue->geometry(), QRect(2, 135, 205, h - 166));
-        EXPECT_EQ(dialog->m_browser.geometry(), QRect(2, 106, w - 4, h - 137));
+        EXPECT_EQ(Control<QProgressBar>(*dialog, IDC_PROGRESS)->geometry(),
+                  QRect(w - 108, h - 20, 100, 10));
+        EXPECT_EQ(Control<QTreeWidget>(*dialog, IDC_TREE_HOME)->geometry(),
+                  QRect(2, 135, 205, h - 166));
+        EXPECT_EQ(Control<QTreeWidget>(*dialog, IDC_TREE_CATALOGUE)->geometry(),
+                  QRect(2, 135, 205, h - 166));
+        EXPECT_EQ(Control<CWebBrowser2>(*dialog, IDC_BROWSER)->geometry(),
+                  QRect(2, 106, w - 4, h - 137));
         EXPECT_EQ(dialog->GetDlgItem(IDC_BTN_CLOSE)->geometry(), closeButton);
     }
 }
@@ -174,12 +191,13 @@ TEST_F(MainWindowTest, MaximiseCoversTheWorkAreaAndRestoreComesBack) {
     const QRect before = platform::GetWindowRect(dialog.get());
     dialog->SendCommand(IDC_BTN_MAXIMIZE);
     const QRect area = platform::WorkArea(dialog.get());
-    EXPECT_EQ(dialog->m_bMaximized, 1);
+    EXPECT_TRUE(dialog->Frame().IsMaximized());
     EXPECT_EQ(dialog->geometry(), area.adjusted(-2, -2, 2, 2));
     EXPECT_EQ(ElementOf(dialog->GetDlgItem(IDC_BTN_MAXIMIZE)), "button.system.restore");
-    EXPECT_EQ(dialog->m_browser.width(), area.width() + 4 - 4);  // laid out for the new size
+    EXPECT_EQ(Control<CWebBrowser2>(*dialog, IDC_BROWSER)->width(),
+              area.width() + 4 - 4);  // laid out for the new size
     dialog->SendCommand(IDC_BTN_MAXIMIZE);
-    EXPECT_EQ(dialog->m_bMaximized, 0);
+    EXPECT_FALSE(dialog->Frame().IsMaximized());
     EXPECT_EQ(platform::GetWindowRect(dialog.get()), before);
     EXPECT_EQ(ElementOf(dialog->GetDlgItem(IDC_BTN_MAXIMIZE)), "button.system.max");
 }
@@ -201,7 +219,7 @@ TEST_F(MainWindowTest, CloseQuestionAnsweredNoKeepsRunningAndYesExits) {
     EXPECT_EQ(boxes.boxes.size(), 2u);
     EXPECT_FALSE(dialog->IsWindowCreated());
     EXPECT_EQ(g_bExiting, 1);
-    EXPECT_FALSE(dialog->m_trayIcon.IsEnabled());
+    EXPECT_FALSE(dialog->Frame().TrayIcon().IsEnabled());
 }
 
 // The real box, as the program shows it with Qt's Chinese texts: 是 and 否,
@@ -334,19 +352,66 @@ TEST_F(MainWindowTest, MenuButtonOpensItsPopupUnderTheButton) {
     EXPECT_TRUE(aboutShown);
 }
 
+// Items added to the frame follow "设置" in the menu button's pop-up and in
+// the tray menu, in the order they were added; "退出" stays the tray's default
+// item, and choosing an added item runs it.
+TEST_F(MainWindowTest, AddedMenuItemsFollowSettingsInBothMenus) {
+    auto dialog = CreateMainWindow();
+    std::vector<int> runs;
+    dialog->AddMenuItem(30001, "一", [&] { runs.push_back(30001); });
+    dialog->AddMenuItem(30002, "二", [&] { runs.push_back(30002); });
+    std::vector<std::string> texts;
+    int defaultItem = -1;
+    int chosen = 0;
+    platform::SetMenuHook([&](const platform::MenuCall& call) {
+        texts.clear();
+        for (const auto& item : call.menu.Items())
+            texts.push_back(item.separator ? "-" : item.text);
+        defaultItem = call.menu.DefaultItem();
+        return chosen;
+    });
+    chosen = 30002;
+    dialog->SendCommand(IDC_BTN_MENU);
+    EXPECT_EQ(texts, (std::vector<std::string>{"设置", "一", "二", "-", "Lalora官网", "关于我们"}));
+    chosen = 30001;
+    EXPECT_EQ(dialog->OnTrayNotify(136, platform::WM_RBUTTONUP), 1);
+    EXPECT_EQ(texts, (std::vector<std::string>{"设置", "一", "二", "-", "在线升级", "意见反馈", "-",
+                                               "显示主界面", "-", "退出"}));
+    EXPECT_EQ(defaultItem, 9);
+    EXPECT_EQ(runs, (std::vector<int>{30002, 30001}));
+    EXPECT_TRUE(dialog->IsWindowCreated());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The link text opens the entry last shown, and only a web address: an entry
+// that names a local file opens nothing.
 TEST_F(MainWindowTest, LinkTextOpensOnlyWebAddresses) {
+    server->SetBody(
+        "<list><File Text=\"T0\" Url=\"http://example.test/0\"/>"
+        "<File Text=\"F\" Url=\"file:///etc/passwd\"/>"
+        "<File Text=\"T1\" Url=\"http://example.test/1\"/></list>");
     auto dialog = CreateMainWindow();
     std::vector<std::string> opened;
     platform::SetShellOpenHook([&](const std::string& url) { opened.push_back(url); });
-    EXPECT_EQ(dialog->m_strAdUrl, "http://example.test/0");
+    // One rotation tick, a good while after this point: each step sees exactly one.
+    const auto tickTo = [&](const std::string& text) {
+        dialog->Timers().SetTimer(IDT_ADLINK, 300);
+        const bool shown = testsupport::WaitFor(
+            [&] { return dialog->GetDlgItemText(IDC_LINK_TEXT) == text; }, std::chrono::seconds(5));
+        dialog->Timers().KillTimer(IDT_ADLINK);
+        return shown;
+    };
+    EXPECT_EQ(dialog->Links().CurrentUrl(), "http://example.test/0");
     dialog->SendCommand(IDC_LINK_TEXT);
-    dialog->m_strAdUrl = "file:///etc/passwd";
+    ASSERT_TRUE(tickTo("T0"));
+    ASSERT_TRUE(tickTo("F"));
+    EXPECT_EQ(dialog->Links().CurrentUrl(), "file:///etc/passwd");
     dialog->SendCommand(IDC_LINK_TEXT);
     EXPECT_EQ(opened, std::vector<std::string>{"http://example.test/0"});
 
     // A double click with the mouse is one click: the address opens once.
     opened.clear();
-    dialog->m_strAdUrl = "http://example.test/1";
+    ASSERT_TRUE(tickTo("T1"));
     QWidget* link = dialog->GetDlgItem(IDC_LINK_TEXT);
     const QPointF at(5, 5);
     const auto send = [&](QEvent::Type type) {
@@ -383,19 +448,19 @@ TEST_F(MainWindowTest, LinkListCases) {
         server->SetBody(c.body, c.status);
         CBBDlg dialog(UserCatalogue());
         ASSERT_TRUE(WaitForAdList(dialog)) << c.name;
-        EXPECT_EQ(dialog.m_adList.size(), c.entries) << c.name;
-        EXPECT_EQ(dialog.m_bAdRotation, c.entries > 0) << c.name;
-        EXPECT_EQ(dialog.m_strAdUrl.empty(), c.entries == 0) << c.name;
+        EXPECT_EQ(dialog.Links().Links().size(), c.entries) << c.name;
+        EXPECT_EQ(dialog.Links().IsRotating(), c.entries > 0) << c.name;
+        EXPECT_EQ(dialog.Links().CurrentUrl().empty(), c.entries == 0) << c.name;
         ASSERT_TRUE(dialog.Create());
-        EXPECT_EQ(dialog.m_timers.IsRunning(IDT_ADLINK), c.entries > 0) << c.name;
+        EXPECT_EQ(dialog.Timers().IsRunning(IDT_ADLINK), c.entries > 0) << c.name;
     }
     server->SetBody(shelltest::LinkList(2));
     CBBDlg dialog(UserCatalogue());
     ASSERT_TRUE(WaitForAdList(dialog));
-    ASSERT_EQ(dialog.m_adList.size(), 2u);
-    EXPECT_EQ(dialog.m_adList[1].strText, "T1");
-    EXPECT_EQ(dialog.m_adList[1].strUrl, "http://example.test/1");
-    EXPECT_EQ(dialog.m_adPos, dialog.m_adList.begin());
+    ASSERT_EQ(dialog.Links().Links().size(), 2u);
+    EXPECT_EQ(dialog.Links().Links()[1].strText, "T1");
+    EXPECT_EQ(dialog.Links().Links()[1].strUrl, "http://example.test/1");
+    EXPECT_EQ(dialog.Links().NextPosition(), 0u);
 }
 
 // The window never waits for the link list: a server that accepts and never
@@ -421,8 +486,8 @@ TEST_F(MainWindowTest, TheLinkListNeverDelaysTheWindow) {
         auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
         ASSERT_TRUE(dialog->Create());
         EXPECT_TRUE(dialog->IsAdListPending());
-        EXPECT_FALSE(dialog->m_timers.IsRunning(IDT_ADLINK));
-        EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_STARTUP));
+        EXPECT_FALSE(dialog->Timers().IsRunning(IDT_ADLINK));
+        EXPECT_TRUE(dialog->Timers().IsRunning(IDT_STARTUP));
     }
     ::close(silent);
     platform::Config::ReplaceForTesting(
@@ -433,8 +498,8 @@ TEST_F(MainWindowTest, TheLinkListNeverDelaysTheWindow) {
     auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
     ASSERT_TRUE(dialog->Create());
     ASSERT_TRUE(WaitForAdList(*dialog));
-    EXPECT_TRUE(dialog->m_timers.IsRunning(IDT_ADLINK));
-    EXPECT_EQ(dialog->m_strAdUrl, "http://example.test/0");
+    EXPECT_TRUE(dialog->Timers().IsRunning(IDT_ADLINK));
+    EXPECT_EQ(dialog->Links().CurrentUrl(), "http://example.test/0");
 }
 
 TEST_F(MainWindowTest, ColourShiftChangesTheDrawnButtons) {
@@ -455,7 +520,7 @@ TEST_F(MainWindowTest, ColourShiftChangesTheDrawnButtons) {
 TEST_F(MainWindowTest, EveryControlOfEveryWindowHasAName) {
     auto dialog = CreateMainWindow();
     // The start-up tick makes the panels (the player's buttons among them).
-    ASSERT_TRUE(testsupport::WaitFor([&] { return dialog->m_pDlgPlayer != nullptr; }));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return PlayerOf(*dialog) != nullptr; }));
     EXPECT_EQ(testsupport::UnnamedControls(dialog.get()), QStringList());
     const std::pair<QWidget*, const char*> named[] = {
         {dialog->GetDlgItem(IDC_BTN_CLOSE), kNameClose},
@@ -464,11 +529,11 @@ TEST_F(MainWindowTest, EveryControlOfEveryWindowHasAName) {
         {dialog->GetDlgItem(IDC_BTN_MENU), kNameMenu},
         {dialog->GetDlgItem(IDC_BTN_FEEDBACK), kNameFeedback},
         {dialog->GetDlgItem(IDC_BTN_SKIN), kNameSkin},
-        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_OPEN), kNameFavourite},
-        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_PLAY), kNamePlay},
-        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_PAUSE), kNamePause},
-        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_STOP), kNameStop},
-        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_FULL), kNameFullScreen},
+        {PlayerOf(*dialog)->GetDlgItem(IDC_BTN_OPEN), kNameFavourite},
+        {PlayerOf(*dialog)->GetDlgItem(IDC_BTN_PLAY), kNamePlay},
+        {PlayerOf(*dialog)->GetDlgItem(IDC_BTN_PAUSE), kNamePause},
+        {PlayerOf(*dialog)->GetDlgItem(IDC_BTN_STOP), kNameStop},
+        {PlayerOf(*dialog)->GetDlgItem(IDC_BTN_FULL), kNameFullScreen},
     };
     for (const auto& [control, name] : named) {
         ASSERT_NE(control, nullptr) << name;
@@ -489,8 +554,8 @@ TEST_F(MainWindowTest, EveryControlOfEveryWindowHasAName) {
 
     // The skin chooser, a window of its own.
     dialog->SendCommand(IDC_BTN_SKIN);
-    ASSERT_NE(dialog->m_pDlgSkin, nullptr);
-    EXPECT_EQ(testsupport::UnnamedControls(dialog->m_pDlgSkin), QStringList());
+    ASSERT_NE(OnlyChild<CDlgSkin>(dialog.get()), nullptr);
+    EXPECT_EQ(testsupport::UnnamedControls(OnlyChild<CDlgSkin>(dialog.get())), QStringList());
 
     // The pop-ups and the dialogs, each looked at while it is up, then closed.
     platform::SetMenuHook({});

@@ -16,6 +16,7 @@
 #include "player/DlgPlayer.h"
 #include "player/ShockwaveFlash.h"
 #include "res/dialogs/Dialogs.h"
+#include "tests/support/Controls.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/TestSupport.h"
 
@@ -123,6 +124,7 @@ protected:
     }
 
     QAbstractButton* Button(int id) const { return dialog->GetDlgItemAs<QAbstractButton>(id); }
+    QTreeWidget* Tree(int id) const { return testsupport::Control<QTreeWidget>(dialog.get(), id); }
 
     shelltest::SharedFilesLock lock;  // first: the port and the INI files are shared
     shelltest::LinkListServer server{SHELL_TEST_PORT};
@@ -139,7 +141,7 @@ protected:
 TEST_F(SkinLooksTest, EverySkinnedButtonTakesAPressWhereverItIsDrawn) {
     ASSERT_TRUE(dialog->CreatePlayerPanel());
     dialog->LayoutControls();
-    platform::ShowWindow(dialog->m_pDlgPlayer, platform::SW_SHOW);
+    platform::ShowWindow(testsupport::OnlyChild<CDlgPlayer>(dialog.get()), platform::SW_SHOW);
     std::vector<QAbstractButton*> buttons;
     for (int id :
          {IDC_RADIO_HOME, IDC_RADIO_SONGS, IDC_RADIO_CARTOONS, IDC_RADIO_CLUB, IDC_TAB_LATEST,
@@ -147,7 +149,8 @@ TEST_F(SkinLooksTest, EverySkinnedButtonTakesAPressWhereverItIsDrawn) {
           IDC_BTN_MENU, IDC_BTN_FEEDBACK, IDC_BTN_SKIN})
         buttons.push_back(Button(id));
     for (int id : {IDC_BTN_OPEN, IDC_BTN_PLAY, IDC_BTN_PAUSE, IDC_BTN_STOP, IDC_BTN_FULL})
-        buttons.push_back(dialog->m_pDlgPlayer->GetDlgItemAs<QAbstractButton>(id));
+        buttons.push_back(
+            testsupport::OnlyChild<CDlgPlayer>(dialog.get())->GetDlgItemAs<QAbstractButton>(id));
 
     QWindow* window = dialog->windowHandle();
     ASSERT_NE(window, nullptr);
@@ -210,7 +213,7 @@ TEST_F(SkinLooksTest, TextsTreeNamesAndButtonsStayReadableInEveryColour) {
             const QString shown = on ? savedTexts[w] : QStringLiteral(" ");
             button ? button->setText(shown) : label->setText(shown);
         }
-        for (QTreeWidget* tree : {dialog->m_treeHome, dialog->m_treeCatalogue})
+        for (QTreeWidget* tree : {Tree(IDC_TREE_HOME), Tree(IDC_TREE_CATALOGUE)})
             for (QTreeWidgetItemIterator it(tree); *it; ++it) {
                 if (!on)
                     savedNames[*it] = SkinState::ItemSubValue(*it, "item.name").value_or("");
@@ -239,7 +242,7 @@ TEST_F(SkinLooksTest, TextsTreeNamesAndButtonsStayReadableInEveryColour) {
     for (const bool homeView : {true, false}) {
         const char* view = homeView ? "home" : "songs";
         if (homeView) {
-            dialog->m_treeHome->setCurrentItem(dialog->m_treeHome->topLevelItem(0)->child(1));
+            Tree(IDC_TREE_HOME)->setCurrentItem(Tree(IDC_TREE_HOME)->topLevelItem(0)->child(1));
         } else {
             dialog->SendCommand(IDC_RADIO_SONGS);
             ASSERT_TRUE(dialog->GetDlgItem(IDC_BTN_NAVTEXT)->isVisible());
@@ -249,8 +252,7 @@ TEST_F(SkinLooksTest, TextsTreeNamesAndButtonsStayReadableInEveryColour) {
         for (int id : textIds)
             if (dialog->GetDlgItem(id)->isVisible())
                 texts.emplace_back(std::to_string(id), dialog->GetDlgItem(id)->geometry());
-        const std::vector<QRect> rows =
-            rowsOf(homeView ? dialog->m_treeHome : dialog->m_treeCatalogue);
+        const std::vector<QRect> rows = rowsOf(Tree(homeView ? IDC_TREE_HOME : IDC_TREE_CATALOGUE));
         ASSERT_GE(rows.size(), 4u) << view;
         for (const QRect& row : rows)
             texts.emplace_back("a tree row at y " + std::to_string(row.y()), row);
