@@ -138,6 +138,17 @@ std::vector<TreeCase> TreeCases() {
           {"high/H.h", ""}},
          {"a test folder shares only tests/support, not tests/b"},
          {}},
+        {"a test folder inside another is a folder of its own",
+         kTwoLayers + "tests 2: *\n",
+         {{"tests/a/ATest.cpp", "#include \"tests/a/inner/Inner.h\"\n#include \"ALocal.h\"\n"},
+          {"tests/a/ALocal.h", ""},
+          {"tests/a/inner/Inner.h", ""},
+          {"tests/a/inner/InnerTest.cpp", "#include \"Inner.h\"\n#include \"../ALocal.h\"\n"}},
+         {"tests/a/ATest.cpp:1: includes \"tests/a/inner/Inner.h\": a test folder shares only "
+          "tests/support, not tests/a/inner",
+          "tests/a/inner/InnerTest.cpp:2: includes \"../ALocal.h\": a test folder shares only "
+          "tests/support, not tests/a"},
+         {}},
         {"exceptions accept what they name, cycles through them included",
          kTwoLayers + "exception low -> high  # being fixed\n",
          {{"high/A.h", "#include \"low/B.h\"\n"}, {"low/B.h", "#include \"high/A.h\"\n"}},

@@ -45,13 +45,15 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, path.find('/'));
 }
 
-// "tests/<name>" for a file of a test folder, empty otherwise.
+// The test folder of a file under tests/ (the folder it lies in, however deep:
+// tests/player/flash is a folder of its own beside tests/player), empty
+// otherwise.
 std::string TestFolderOf(const std::string& path) {
     if (!path.starts_with("tests/")) {
         return {};
     }
-    const auto slash = path.find('/', 6);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const auto slash = path.rfind('/');
+    return slash <= 5 ? std::string() : path.substr(0, slash);
 }
 
 // The file an include names, as a path from the top of the tree: beside the

@@ -29,7 +29,7 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
 }
 
 bool IsTestFolder(const std::string& name) {
-    return name.starts_with("tests/") && name.size() > 6 && name.find('/', 6) == std::string::npos;
+    return name.starts_with("tests/") && name.size() > 6 && !name.ends_with('/');
 }
 
 }  // namespace

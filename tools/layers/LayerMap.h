@@ -13,7 +13,8 @@ namespace layers {
 class LayerMap {
 public:
     // A known wrong include: `from` includes `to` (a folder, "window", a
-    // private pattern or a test folder "tests/<name>"), with the reason.
+    // private pattern or a test folder "tests/<name>[/<name>]"), with the
+    // reason.
     struct Exception {
         std::string from;
         std::string to;
