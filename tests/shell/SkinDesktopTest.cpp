@@ -19,6 +19,7 @@
 #include "player/ShockwaveFlash.h"
 #include "res/dialogs/Dialogs.h"
 #include "skin/DlgSkin.h"
+#include "tests/support/Controls.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/TestSupport.h"
 
@@ -93,7 +94,7 @@ protected:
     std::unique_ptr<CBBDlg> CreateMainWindow() {
         auto dialog = std::make_unique<CBBDlg>(UserCatalogue());
         EXPECT_TRUE(dialog->Create());
-        dialog->m_timers.KillTimer(IDT_STARTUP);  // no pages needed
+        dialog->Timers().KillTimer(IDT_STARTUP);  // no pages needed
         dialog->FillHomeTree("1");
         dialog->show();
         EXPECT_TRUE(testsupport::WaitFor([&] { return x.Viewable(dialog->winId()); }));
@@ -143,9 +144,11 @@ TEST_F(SkinDesktopTest, AChosenColourLeavesNoWarmPixelOnTheScreen) {
 
         QWidget* skinButton = dialog->GetDlgItem(IDC_BTN_SKIN);
         ClickAt(skinButton->mapToGlobal(skinButton->rect().center()));
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return dialog->m_pDlgSkin && dialog->m_pDlgSkin->isVisible(); }));
-        CDlgSkin* chooser = dialog->m_pDlgSkin;
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            const auto* shown = testsupport::OnlyChild<CDlgSkin>(dialog.get());
+            return shown && shown->isVisible();
+        }));
+        CDlgSkin* chooser = testsupport::OnlyChild<CDlgSkin>(dialog.get());
         const std::string item = c.item;
         if (item.rfind("item.texture.", 0) == 0) {
             ClickAt(chooser->mapToGlobal(itemRect("radiobtn.texture").center()));

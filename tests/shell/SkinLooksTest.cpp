@@ -112,7 +112,7 @@ protected:
         dialog = std::make_unique<CBBDlg>(UserCatalogue());
         ASSERT_TRUE(dialog->Create());
         // The panels and pages of the first tick are not needed here.
-        dialog->m_timers.KillTimer(IDT_STARTUP);
+        dialog->Timers().KillTimer(IDT_STARTUP);
         dialog->show();
         dialog->FillHomeTree("1");
         dialog->FillCatalogueTree("1");
