@@ -8,8 +8,8 @@
 // page's full screen. Screenshots go to a folder the test prints.
 #include "EndToEndSupport.h"
 
-#include "tests/shell/DesktopSupport.h"
-#include "tests/shell/ProcessSupport.h"
+#include "tests/support/DesktopSupport.h"
+#include "tests/support/ProcessSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>

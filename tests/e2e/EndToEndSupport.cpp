@@ -1,8 +1,8 @@
 #include "EndToEndSupport.h"
 
-#include "tests/shell/DesktopSupport.h"
-#include "tests/shell/ProcessSupport.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/DesktopSupport.h"
+#include "tests/support/ProcessSupport.h"
+#include "tests/support/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/Gbk.h"

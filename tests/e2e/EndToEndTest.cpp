@@ -12,7 +12,7 @@
 #include "EndToEndSupport.h"
 
 #include "platform/Gbk.h"
-#include "tests/shell/DesktopSupport.h"
+#include "tests/support/DesktopSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 // cannot start.
 #include "EndToEndSupport.h"
 
-#include "tests/shell/DesktopSupport.h"
+#include "tests/support/DesktopSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "settings/CacheFolder.h"
 #include "settings/DlgSettings.h"
 #include "skin/DlgSkin.h"
-#include "tests/web/WebTestSupport.h"
+#include "tests/support/WebTestSupport.h"
 #include "web/DlgFeedback.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
-#include "tests/flash/HostileMovies.h"
+#include "tests/support/HostileMovies.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/TestSupport.h"
 

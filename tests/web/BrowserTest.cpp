@@ -2,7 +2,7 @@
 // server in real engine pages: the managers' lifecycle, script boxes,
 // window.external, the key filter, the context menu, new windows, local
 // files and the shared profile.
-#include "WebTestSupport.h"
+#include "tests/support/WebTestSupport.h"
 
 #include "platform/Gbk.h"
 #include "web/CustomControlSite.h"

@@ -4,7 +4,7 @@
 // over this process and the browser engine's processes) with four controls
 // loaded, as the program has them, against one bare view with one page.
 // Asserts nothing. The memory figures come from fresh child runs of itself.
-#include "WebTestSupport.h"
+#include "tests/support/WebTestSupport.h"
 
 #include "web/WebBrowser2.h"
 #include "web/WebProfile.h"

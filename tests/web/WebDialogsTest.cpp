@@ -3,7 +3,7 @@
 // panel's pages, dropped input and full screen, the new-window rules, the
 // feedback dialog's keys, and servers that stall, reset or send hundreds of
 // frames.
-#include "WebTestSupport.h"
+#include "tests/support/WebTestSupport.h"
 
 #include "platform/Gbk.h"
 #include "platform/Window.h"

@@ -2,7 +2,7 @@
 // where: the ad panel in its place inside a main-window-sized skinned window,
 // the movie panel in full screen over it, and the feedback dialog. Not part
 // of the test run; run it under an X server for real full-screen sizes.
-#include "WebTestSupport.h"
+#include "tests/support/WebTestSupport.h"
 
 #include "external/skin/SkinDLL.h"
 #include "platform/Dialog.h"

@@ -1,7 +1,7 @@
 // The key filter against the keys' physical state on a real X display: keys
 // go down and up in the X server (xdotool, through its test extension) and
 // reach a real window. Skipped without a display or without xdotool.
-#include "WebTestSupport.h"
+#include "tests/support/WebTestSupport.h"
 
 #include "platform/KeyState.h"
 #include "web/CustomControlSite.h"

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the shell tests: a link-list server, boxes and menus seen through
-// the hooks, catalogues built by the catalogue tool.
-#include "platform/MessageBox.h"
+// Shared by the program's tests (tests/app) and the end-to-end tests: a
+// link-list server, boxes seen through the hook, catalogues built by the
+// catalogue tool.
+#include "tests/support/BoxRecorder.h"
 
 #include <httplib.h>
 
@@ -43,14 +44,7 @@ private:
     int m_fd;
 };
 
-// Every message box shown while it lives, answered with `answer`.
-class BoxRecorder {
-public:
-    explicit BoxRecorder(int answer = platform::IDOK);
-    ~BoxRecorder();
-    std::vector<platform::MessageBoxCall> boxes;
-    int answer;
-};
+using testsupport::BoxRecorder;
 
 // Builds an encrypted catalogue at `out` from source lines (UTF-8), with the
 // program's key unless another is given.

@@ -1,7 +1,7 @@
 // The main window in the installed skin, by its pixels (offscreen): every
 // skinned button takes a press wherever it is drawn, and its texts and tree
 // names stay readable in every colour the skin chooser can set.
-#include "ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "app/Globals.h"
 #include "app/PlayerApp.h"

@@ -1,5 +1,5 @@
 // The main window in-process: set-up, layout, frame commands, tray, link list.
-#include "ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "app/Globals.h"
 #include "app/PlayerApp.h"

@@ -3,9 +3,9 @@
 // window mapped by another program, and the real program quitting from its
 // tray menu. Skipped without a display, trayer or xdotool. The tests share
 // the display's one notification area, so they never run side by side.
-#include "DesktopSupport.h"
-#include "ProcessSupport.h"
-#include "ShellTestSupport.h"
+#include "tests/support/DesktopSupport.h"
+#include "tests/support/ProcessSupport.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "app/Globals.h"
 #include "app/PlayerApp.h"

@@ -1,6 +1,6 @@
 // Writes screenshots of the skinned sample window (default colours; hue 136
 // with a texture) and of the skin chooser's pages, and prints the folder.
-#include "SampleWindow.h"
+#include "tests/support/SampleWindow.h"
 
 #include "external/skin/SkinDLL.h"
 

@@ -61,17 +61,6 @@ SharedFilesLock::~SharedFilesLock() {
         ::close(m_fd);  // releases the lock
 }
 
-BoxRecorder::BoxRecorder(int answer) : answer(answer) {
-    platform::SetMessageBoxHook([this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return this->answer;
-    });
-}
-
-BoxRecorder::~BoxRecorder() {
-    platform::SetMessageBoxHook({});
-}
-
 void BuildCatalogue(const std::string& sourceLines, const std::filesystem::path& out,
                     const std::string& key) {
     const auto source = out.parent_path() / (out.filename().string() + ".txt");

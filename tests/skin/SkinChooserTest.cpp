@@ -11,7 +11,7 @@
 #include "platform/Window.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
-#include "tests/skinengine/SampleWindow.h"
+#include "tests/support/SampleWindow.h"
 #include "tests/support/CatalogueFixture.h"
 #include "tests/support/Readable.h"
 

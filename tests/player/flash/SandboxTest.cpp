@@ -3,7 +3,7 @@
 // or the network, nothing moves the page or opens a window, the host believes
 // no forged message, nothing of one movie is left for the next, and the title
 // plays on throughout.
-#include "HostileMovies.h"
+#include "tests/support/HostileMovies.h"
 
 #include "player/MoviePage.h"
 #include "player/MovieSandbox.h"

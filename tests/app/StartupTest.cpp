@@ -1,5 +1,5 @@
 // The application's start-up, in-process (no X display: no instance search).
-#include "ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "app/Globals.h"
 #include "app/PlayerApp.h"

@@ -1,5 +1,5 @@
 // The engine with the installed packages: real widgets drawn offscreen.
-#include "SampleWindow.h"
+#include "tests/support/SampleWindow.h"
 
 #include "external/skin/SkinDLL.h"
 #include "external/skin/SkinEngine.h"

@@ -12,7 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "res/dialogs/Dialogs.h"
-#include "tests/skinengine/SampleWindow.h"
+#include "tests/support/SampleWindow.h"
 #include "tests/support/CatalogueFixture.h"
 
 #include <QApplication>

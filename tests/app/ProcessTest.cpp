@@ -1,7 +1,7 @@
 // Real program processes on the X display (DISPLAY): the single-instance
 // mark and lock, and the start-up's end on a missing catalogue. Windows are
 // observed and answered with xdotool.
-#include "ProcessSupport.h"
+#include "tests/support/ProcessSupport.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // the default colours and with hue 136 and a texture, and measures the time
 // from process start to the main window on screen.
 //   shell_screenshots [output folder]
-#include "ProcessSupport.h"
+#include "tests/support/ProcessSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -149,14 +149,6 @@ ConfigForTest::ConfigForTest(const std::string& webServer) {
 BoxRecorder::BoxRecorder() {
     // The program's allowance of script boxes is shared by all pages and tests.
     CCustomControlSite::ForgetScriptBoxes();
-    platform::SetMessageBoxHook([this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return static_cast<int>(platform::IDOK);
-    });
-}
-
-BoxRecorder::~BoxRecorder() {
-    platform::SetMessageBoxHook({});
 }
 
 OpenRecorder::OpenRecorder() {

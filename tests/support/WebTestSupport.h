@@ -1,9 +1,10 @@
 #pragma once
-// Shared by the web tests: a page server on 127.0.0.1 (pages set by the test,
+// Shared by the web and main window tests: a page server on 127.0.0.1 (pages set by the test,
 // slow and stalled answers on demand), a server that resets every connection,
 // the program's configuration pointed at the page server, recorders for the
 // message boxes and the system opener, and ways to reach into a page.
 #include "platform/MessageBox.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <httplib.h>
@@ -96,12 +97,11 @@ private:
     testsupport::ScratchDir m_dir;
 };
 
-// Every message box while it lives, answered at once with OK.
-class BoxRecorder {
+// Every message box while it lives, answered at once with OK; the pages'
+// allowance of script boxes starts afresh with it.
+class BoxRecorder : public testsupport::BoxRecorder {
 public:
     BoxRecorder();
-    ~BoxRecorder();
-    std::vector<platform::MessageBoxCall> boxes;
 };
 
 // Every address handed to the system's opener while it lives.

@@ -3,9 +3,9 @@
 // itself, the parts other windows came and went over included. Skipped
 // without a display or xdotool; one at a time with the other desktop tests
 // (the display's one pointer).
-#include "DesktopSupport.h"
-#include "ProcessSupport.h"
-#include "ShellTestSupport.h"
+#include "tests/support/DesktopSupport.h"
+#include "tests/support/ProcessSupport.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "app/Globals.h"
 #include "app/PlayerApp.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Movies that try to reach beyond their own picture and sound, written with
-// the movie writer's assemblers, for the sandbox tests. Each is a plain
+// the movie writer's assemblers, for the sandbox and player tests. Each is a plain
 // 24 fps movie whose timeline keeps playing whatever its attacks do.
 #include "swf/Swf.h"
 
