@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
+  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev qt6-multimedia-dev
   libsqlcipher-dev sqlcipher libcurl4-openssl-dev libpugixml-dev libx11-dev
   zlib1g-dev liblzma-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
