@@ -15,6 +15,7 @@
 #include "res/dialogs/Dialogs.h"
 #include "settings/CacheFolder.h"
 #include "settings/Updater.h"
+#include "parents/ParentsPart.h"
 #include "player/DlgPlayer.h"
 #include "web/DlgMovie.h"
 #include "web/DlgShowAd.h"
@@ -156,6 +157,10 @@ bool CBBDlg::OnInitDialog() {
     if (m_bAdRotation)
         m_timers.SetTimer(IDT_ADLINK, kAdLinkPeriodMs);
     m_timers.SetTimer(IDT_STARTUP, kStartupDelayMs);
+    m_parents = new ParentsPart(*this, ParentsPart::SystemClock(),
+                                store::ParentsStore::DefaultFolder());
+    m_parents->WatchPage(&m_browser);
+    LayoutControls();
     m_initialised = true;
     return true;
 }
@@ -184,6 +189,8 @@ void CBBDlg::LayoutControls() {
     place(m_treeCatalogue, 2, 135, 205, h - 166);
     place(&m_browser, 2, 106, w - 4, h - 137);
     place(m_pDlgMovie, 207, 106, w - 209, h - 137);
+    if (m_parents)
+        m_parents->Place(QRect(207, 106, w - 209, h - 137), QPoint(w - 8, kParentsIndicatorTop));
     platform::TrimWorkingSet();
 }
 
@@ -195,6 +202,7 @@ void CBBDlg::resizeEvent(QResizeEvent* event) {
 bool CBBDlg::OnCommand(int id, int code) {
     switch (id) {
     case ID_MENU_SETTINGS: OnSettings(); break;
+    case ID_MENU_PARENTS: m_parents->OpenCorner(); break;
     case ID_MENU_HOMEPAGE:
         platform::ShellOpen(platform::Config::Instance().WebServer() + "/");
         break;
@@ -228,6 +236,7 @@ bool CBBDlg::DispatchCommand(int id, int code) {
     case IDC_BTN_FEEDBACK:
     case ID_TRAY_FEEDBACK: OnFeedback(); return true;
     case ID_TRAY_SETTINGS: OnSettings(); return true;
+    case ID_TRAY_PARENTS: m_parents->OpenCorner(); return true;
     case IDC_RADIO_HOME: OnHome(); return true;
     case IDC_RADIO_SONGS: OnSongs(); return true;
     case IDC_RADIO_STORIES: OnStories(); return true;

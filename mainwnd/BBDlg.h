@@ -27,6 +27,7 @@ class CDlgMovie;
 class CDlgPlayer;
 class CDlgShowAd;
 class CDlgSkin;
+class ParentsPart;
 class QAbstractButton;
 class QProgressBar;
 class QTreeWidget;
@@ -41,6 +42,7 @@ inline constexpr int kStartupDelayMs = 1000;
 inline constexpr int ID_MENU_SETTINGS = 20000;
 inline constexpr int ID_MENU_HOMEPAGE = 20001;
 inline constexpr int ID_MENU_ABOUT = 20002;
+inline constexpr int ID_MENU_PARENTS = 20003;
 
 // What the left-hand column lists and which panel item activation feeds.
 enum ViewMode : int {
@@ -52,6 +54,8 @@ enum ViewMode : int {
 
 // The top client strip that acts as the caption.
 inline constexpr int kCaptionStripHeight = 30;
+// The top of the parents' time indicator, at the right end of the tab row.
+inline constexpr int kParentsIndicatorTop = 78;
 
 // lo + (r mod (hi − lo + 1)) with r a 15-bit pseudo-random value; the generator
 // is seeded with the time on first use.
@@ -192,4 +196,6 @@ private:
     // child of the window, so it goes with it.
     platform::CopyDataChannel m_copyData;
     bool m_initialised = false;
+    // The parents' time and corner: a child of this window.
+    ParentsPart* m_parents = nullptr;
 };

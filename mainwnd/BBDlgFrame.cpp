@@ -96,6 +96,7 @@ void CBBDlg::OnClose() {
 void CBBDlg::OnMenuButton() {
     platform::CMenu menu;
     menu.AppendMenu(ID_MENU_SETTINGS, kMenuSettings);
+    menu.AppendMenu(ID_MENU_PARENTS, kMenuParents);
     menu.AppendSeparator();
     menu.AppendMenu(ID_MENU_HOMEPAGE, kMenuHomepage);
     menu.AppendMenu(ID_MENU_ABOUT, kMenuAbout);

@@ -18,6 +18,7 @@
 #include "res/dialogs/Dialogs.h"
 #include "web/DlgMovie.h"
 #include "web/DlgShowAd.h"
+#include "parents/ParentsPart.h"
 
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -31,12 +32,16 @@ bool CBBDlg::CreateAdPanel() {
 
 bool CBBDlg::CreateMoviePanel() {
     m_pDlgMovie = new CDlgMovie;
-    return m_pDlgMovie->Create(this);
+    const bool created = m_pDlgMovie->Create(this);
+    m_parents->WatchPage(m_pDlgMovie);
+    return created;
 }
 
 bool CBBDlg::CreatePlayerPanel() {
     m_pDlgPlayer = new CDlgPlayer(m_catalogue);
-    return m_pDlgPlayer->Create(this);
+    const bool created = m_pDlgPlayer->Create(this);
+    m_parents->WatchPlayer(m_pDlgPlayer);
+    return created;
 }
 
 void CBBDlg::ShowAdPanel(const std::string& url) {
@@ -153,6 +158,9 @@ void CBBDlg::OnTitleReady() {
     platform::ShowWindow(&m_browser, platform::SW_HIDE);
     HideAdPanel();
     ResetMoviePanel();
+    // The parents' time may hold the title back; the child sees why.
+    if (!m_parents->MayStartTitle(g_strTitlePath.Get()))
+        return;
     PlayTitle(g_strTitlePath.Get());
     platform::TrimWorkingSet();
 }

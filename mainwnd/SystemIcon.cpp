@@ -54,7 +54,7 @@ long CSystemIcon::OnTrayNotification(unsigned wParam, unsigned lParam) {
     if (!popup)
         return 0;
     platform::CMenu shown = *popup;
-    shown.SetDefaultItem(7);  // "退出"
+    shown.SetDefaultItem(8);  // "退出"
     const QPoint cursor = QCursor::pos();
     platform::SetForegroundWindow(m_nid.hWnd);
     shown.TrackPopupMenu(cursor, m_owner);

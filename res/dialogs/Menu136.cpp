@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "res/Strings.h"
+
 namespace res {
 
 std::optional<platform::MenuResource> LoadMenu(int id) {
@@ -7,6 +9,7 @@ std::optional<platform::MenuResource> LoadMenu(int id) {
         return std::nullopt;
     platform::CMenu popup;
     popup.AppendMenu(ID_TRAY_SETTINGS, "设置");
+    popup.AppendMenu(ID_TRAY_PARENTS, kMenuParents);
     popup.AppendSeparator();
     popup.AppendMenu(ID_TRAY_UPGRADE, "在线升级");
     popup.AppendMenu(ID_TRAY_FEEDBACK, "意见反馈");
