@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace mainwndtest {
 namespace {
@@ -36,7 +37,9 @@ constexpr const char* kCode = "2468";
 
 class ParentsTimeTest : public MainWndTest {
 protected:
-    ParentsTimeTest() : clock(QDateTime(QDate(2026, 3, 4), QTime(15, 0))) {}
+    // Later than any day the window's own clock may have booked to before
+    // the test hands the part this clock: an earlier date would continue that day.
+    ParentsTimeTest() : clock(QDateTime(QDate(2030, 3, 6), QTime(15, 0))) {}
 
     ParentsPart& Part() { return *dialog->findChild<ParentsPart*>("parentsPart"); }
     TimeScreen& Screen() { return *Part().Screen(); }
