@@ -1,15 +1,20 @@
 #include "PlayerApp.h"
 
 #include "Globals.h"
+#include "QuietTerminal.h"
 #include "external/qopfc/QoPfcSystem.h"
 #include "external/skin/SkinDLL.h"
 #include "mainwnd/BBDlg.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
+#include "platform/TerminationRequests.h"
 #include "platform/X11InstanceMark.h"
 #include "res/DataFaultBox.h"
 #include "store/CatalogueSession.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -63,6 +68,19 @@ SavedColours ReadSavedSkin(store::CatalogueSession& catalogue) {
     return colours;
 }
 
+// A request from outside to end (logout, shutdown, Ctrl+C): the exit steps
+// the tray's "退出" runs, also while a box, a chooser or a menu waits for an
+// answer; those are turned down first, as Esc would.
+void EndOnRequest(CBBDlg& mainWindow) {
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    if (mainWindow.IsWindowCreated())
+        mainWindow.ExitProgram();
+}
+
 }  // namespace
 
 store::CatalogueFile UserCatalogue() {
@@ -92,6 +110,9 @@ bool CPlayerApp::ClaimSingleInstance() {
 
 bool CPlayerApp::InitInstance() {
     m_nExitCode = kExitNormal;
+    KeepTheTerminalQuiet();
+    // Qt's own buttons and dialogs speak Chinese from the first box on.
+    platform::UseChineseQtTexts();
     if (!ClaimSingleInstance())
         return false;
     StartSkinEngine();
@@ -112,6 +133,10 @@ bool CPlayerApp::InitInstance() {
         colours = ReadSavedSkin(*session);
     }
     SkinDLL_SetHSB(colours.hue, colours.saturation, colours.brightness);
+    // Ended from outside, the program runs its exit steps too: a fetch under
+    // way takes its partial file away.
+    const platform::TerminationRequests endRequests(
+        [&mainWindow](int) { EndOnRequest(mainWindow); });
     mainWindow.DoModal();
     return false;
 }

@@ -55,6 +55,7 @@ void CBBDlg::Maximize() {
     const QRect area = platform::WorkArea(this);
     m_bMaximized = 1;
     SkinDLL_SubclassWindow(GetDlgItem(IDC_BTN_MAXIMIZE), "button.system.restore");
+    GetDlgItem(IDC_BTN_MAXIMIZE)->setAccessibleName(platform::GbkToQString(kNameRestore));
     // Two pixels beyond every edge, so that the border lies off-screen.
     setUpdatesEnabled(false);
     setGeometry(area.left() - 2, area.top() - 2, area.width() + 4, area.height() + 4);
@@ -66,6 +67,7 @@ void CBBDlg::Restore() {
         return;
     m_bMaximized = 0;
     SkinDLL_SubclassWindow(GetDlgItem(IDC_BTN_MAXIMIZE), "button.system.max");
+    GetDlgItem(IDC_BTN_MAXIMIZE)->setAccessibleName(platform::GbkToQString(kNameMaximize));
     setUpdatesEnabled(false);
     setGeometry(m_rcRestore);
     setUpdatesEnabled(true);

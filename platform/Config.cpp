@@ -1,18 +1,31 @@
 #include "Config.h"
 
 #include "FileSystem.h"
+#include "Gbk.h"
 #include "ProfileFile.h"
+
+#include <QLoggingCategory>
 
 #include <optional>
 
 namespace platform {
 namespace {
 
+Q_LOGGING_CATEGORY(lcConfig, "lalora.config")
+
 constexpr std::size_t kValueBuffer = 1024;
 
+// A value that does not fit the buffer counts as none: a cut address would
+// lead somewhere else.
 std::string Read(std::string_view path, std::string_view key, std::string_view fallback) {
-    std::string value =
-        GetPrivateProfileString(Config::kSection, key, fallback, kValueBuffer, path);
+    // One byte more than the buffer: a value that fills it did not fit.
+    std::string value = GetPrivateProfileString(Config::kSection, key, "", kValueBuffer + 1, path);
+    if (value.size() >= kValueBuffer) {
+        qCWarning(lcConfig).noquote()
+            << QString::fromLatin1(key.data(), key.size()) << "in" << GbkToQString(path)
+            << "is too long; the built-in value stands";
+        return std::string(fallback);
+    }
     return value.empty() ? std::string(fallback) : value;
 }
 

@@ -3,6 +3,8 @@
 // event loop.
 #include "CopyDataChannel.h"
 
+#include "Session.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -90,8 +92,11 @@ std::string CopyDataChannelPath(std::string_view baseName) {
     }
     if (name.empty())
         return {};
-    const std::string path =
-        ChannelFolder() + "/" + name + "-" + std::to_string(::geteuid()) + ".copydata";
+    // Per user and display, as the instance lock: one instance runs on each
+    // display, and each hears only the updater of its own session.
+    const std::string display = DisplayTag();
+    const std::string path = ChannelFolder() + "/" + name + "-" + std::to_string(::geteuid()) +
+                             (display.empty() ? "" : "-" + display) + ".copydata";
     return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
 }
 

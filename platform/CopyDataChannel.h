@@ -1,7 +1,9 @@
 #pragma once
 // The counterpart of WM_COPYDATA between our processes: a local socket named
-// after the receiving program's executable base name and the user id, in the
-// user's runtime folder (the temporary folder without one).
+// after the receiving program's executable base name, the user id and the X
+// display (as the instance lock is), in the user's runtime folder (the
+// temporary folder without one). A sender reaches the program of its own
+// display.
 //
 // A sender connects, writes one frame and closes the connection:
 //   "CPYD", dwData (8 bytes, little-endian), cbData (4 bytes, little-endian),
@@ -28,8 +30,8 @@ namespace platform {
 
 inline constexpr std::uint32_t kCopyDataMaxBytes = 64 * 1024;
 
-// The socket's file-system path for a program base name; empty when the name
-// leaves no room for one.
+// The socket's file-system path for a program base name on this process's
+// display; empty when the name leaves no room for one.
 std::string CopyDataChannelPath(std::string_view baseName);
 
 class CopyDataChannel : public QObject {

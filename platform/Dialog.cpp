@@ -237,6 +237,8 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, QButtonGroup*& r
         connect(button, &QAbstractButton::clicked, this,
                 [this, id = control.id] { Dispatch(id, BN_CLICKED); });
     widget->setObjectName(QString::number(control.id));
+    if (!control.accessibleName.empty())
+        widget->setAccessibleName(GbkToQString(control.accessibleName));
     widget->setGeometry(MapDialogRect(control.x, control.y, control.cx, control.cy));
     widget->setEnabled(!(control.flags & CF_DISABLED));
     widget->setVisible(!(control.flags & CF_HIDDEN));
@@ -257,13 +259,19 @@ bool CDialog::CreateWindowAndChildren(QWidget* parent) {
         move(area.center() - QPoint(client.width() / 2, client.height() / 2));
         if (m_template.styles & DS_CAPTION)
             setWindowTitle(GbkToQString(m_template.caption));
-        winId();  // the window exists from here on, as OnInitDialog expects
     }
     QButtonGroup* radioGroup = nullptr;
     for (const auto& control : m_template.controls)
         m_controls[control.id] = CreateControl(control, radioGroup);
     m_created = true;
     DoDataExchange();
+    // The window exists from here on, as OnInitDialog expects; made after the
+    // controls are bound, it is made as they need it (see ComposeWithOpenGl).
+    // Not by winId(): for a window owned by another one that would make every
+    // control of the owner a native window, which an OpenGL-composed owner
+    // cannot paint (they stay grey).
+    if (isWindow())
+        create();
     OnInitDialog();
     return !m_destroyed;
 }

@@ -38,6 +38,9 @@ struct ControlTemplate {
     std::string text;
     int x, y, cx, cy;
     unsigned flags = 0;
+    // What screen readers and tools on the accessibility bus call a control
+    // that shows no text of its own (an icon-only button); empty: its text.
+    std::string accessibleName = {};
 };
 
 enum DialogStyles : unsigned {

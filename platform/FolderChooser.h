@@ -11,7 +11,8 @@ namespace platform {
 
 struct FolderChooserCall {
     QWidget* owner;
-    std::string title;  // GBK
+    std::string title;        // GBK
+    std::string startFolder;  // GBK program path, as the caller gave it
 };
 
 // Returns the chosen folder as a program (GBK) path, or "" for no choice.
@@ -21,7 +22,9 @@ using FolderChooserHook = std::function<std::string(const FolderChooserCall&)>;
 void SetFolderChooserHook(FolderChooserHook hook);
 
 // The file-system path of the folder the user chose (program path, no
-// trailing '/'), or "" when the user cancelled.
-std::string BrowseForFolder(QWidget* owner, std::string_view title);
+// trailing '/'), or "" when the user cancelled. The chooser opens in
+// `startFolder` (a program path), or in the nearest folder above it that
+// exists; in the home folder when it names none.
+std::string BrowseForFolder(QWidget* owner, std::string_view title, std::string_view startFolder);
 
 }  // namespace platform

@@ -5,16 +5,15 @@
 #include "X11InstanceMark.h"
 
 #include <QDesktopServices>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QScreen>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
-#include <map>
 #include <string>
 
 namespace platform {
@@ -30,56 +29,12 @@ ShellOpenHook& OpenHook() {
     return hook;
 }
 
+// The dynamic properties that hold a window's properties start so.
+constexpr char kPropertyPrefix[] = "lalora_prop_";
+
 QByteArray PropertyName(std::string_view name) {
-    return QByteArray("lalora_prop_") + QByteArray(name.data(), static_cast<int>(name.size()));
+    return QByteArray(kPropertyPrefix) + QByteArray(name.data(), static_cast<int>(name.size()));
 }
-
-// Keeps a top-level window's X11 properties on its X window. Qt makes the
-// window a new X window when its surface changes (the first web view inside
-// turns it into an OpenGL window); without this the new one would lack them,
-// and a second start would no longer find the instance mark.
-class X11PropertyKeeper : public QObject {
-public:
-    static void Keep(QWidget* window, std::string_view name, long value) {
-        auto* keeper = dynamic_cast<X11PropertyKeeper*>(
-            window->findChild<QObject*>(KeeperName(), Qt::FindDirectChildrenOnly));
-        if (!keeper)
-            keeper = new X11PropertyKeeper(window);
-        keeper->m_values[std::string(name)] = value;
-        SetX11Property(window->winId(), name, value);
-    }
-
-    static void Forget(QWidget* window) {
-        auto* keeper = dynamic_cast<X11PropertyKeeper*>(
-            window->findChild<QObject*>(KeeperName(), Qt::FindDirectChildrenOnly));
-        if (!keeper)
-            return;
-        for (const auto& [name, value] : keeper->m_values) {
-            window->setProperty(PropertyName(name).constData(), QVariant());
-            DeleteX11Property(window->internalWinId(), name);
-        }
-        keeper->m_values.clear();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WinIdChange) {
-            const auto* window = static_cast<QWidget*>(watched);
-            if (window->isWindow() && window->internalWinId())
-                for (const auto& [name, value] : m_values)
-                    SetX11Property(window->internalWinId(), name, value);
-        }
-        return false;
-    }
-
-private:
-    explicit X11PropertyKeeper(QWidget* window) : QObject(window) {
-        setObjectName(KeeperName());
-        window->installEventFilter(this);
-    }
-    static QString KeeperName() { return QStringLiteral("lalora_x11_properties"); }
-    std::map<std::string, long> m_values;
-};
 
 bool IsOpenableScheme(std::string_view url) {
     const QString scheme = QUrl(GbkToQString(url)).scheme().toLower();
@@ -152,17 +107,45 @@ QRect WorkArea(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+void ComposeWithOpenGl(QWidget* window) {
+    const QString platformName = QGuiApplication::platformName();
+    if (!window || platformName == QLatin1String("offscreen") ||
+        platformName == QLatin1String("minimal"))
+        return;
+    static const QString kMarkerName = QStringLiteral("lalora_opengl_composition");
+    QWidget* topLevel = window->window();
+    if (topLevel->findChild<QOpenGLWidget*>(kMarkerName, Qt::FindDirectChildrenOnly))
+        return;
+    // Qt composes a window with OpenGL when any widget inside draws with it,
+    // shown or not; this one never is and never draws.
+    auto* marker = new QOpenGLWidget(topLevel);
+    marker->setObjectName(kMarkerName);
+    marker->setAttribute(Qt::WA_DontShowOnScreen);
+    marker->setGeometry(0, 0, 0, 0);
+    marker->hide();
+}
+
 void SetProp(QWidget* window, std::string_view name, long value) {
     if (!window)
         return;
     window->setProperty(PropertyName(name).constData(), QVariant::fromValue<qlonglong>(value));
+    // winId() only when there is no window yet: on a created window owned by
+    // another one it would make the owner's controls native windows.
     if (window->isWindow())
-        X11PropertyKeeper::Keep(window, name, value);
+        SetX11Property(window->internalWinId() ? window->internalWinId() : window->winId(), name,
+                       value);
 }
 
 void RemoveProps(QWidget* window) {
-    if (window)
-        X11PropertyKeeper::Forget(window);
+    if (!window)
+        return;
+    for (const QByteArray& property : window->dynamicPropertyNames()) {
+        if (!property.startsWith(kPropertyPrefix))
+            continue;
+        window->setProperty(property.constData(), QVariant());
+        const QByteArray name = property.mid(int(sizeof kPropertyPrefix) - 1);
+        DeleteX11Property(window->internalWinId(), std::string_view(name.data(), name.size()));
+    }
 }
 
 long GetProp(const QWidget* window, std::string_view name) {

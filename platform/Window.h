@@ -34,6 +34,14 @@ void SetForegroundWindow(QWidget* window);
 // The usable part of the screen the window is on (the primary one without a window).
 QRect WorkArea(const QWidget* window = nullptr);
 
+// Has a top-level window composed with OpenGL from its creation on, as the
+// web pages inside it need. A window that is not is switched over by Qt when
+// its first page shows, by giving it a new native window: it blinks, and the
+// window manager takes it for a new window (a new taskbar entry, the focus
+// taken back). Call it before the window is created; where the platform
+// draws no real windows it does nothing.
+void ComposeWithOpenGl(QWidget* window);
+
 // Window properties. On an X11 display a property of a top-level window is
 // also stored on its X window, so other processes can find it.
 void SetProp(QWidget* window, std::string_view name, long value);

@@ -1,6 +1,7 @@
 #include "X11InstanceMark.h"
 
 #include "FileSystem.h"
+#include "Session.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,12 +38,8 @@ std::string InstanceLockPath() {
         runtime && *runtime == '/' && QDir(QString::fromLocal8Bit(runtime)).exists()
             ? runtime
             : QDir::tempPath().toStdString();
-    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    for (char& c : display)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
-            c = '_';
-    return folder + "/" + ExecutableBaseName() + "." + std::to_string(::getuid()) + "." + display +
-           ".lock";
+    return folder + "/" + ExecutableBaseName() + "." + std::to_string(::getuid()) + "." +
+           DisplayTag() + ".lock";
 }
 
 int IgnoreXErrors(Display*, XErrorEvent*) {

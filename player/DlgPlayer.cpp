@@ -4,6 +4,7 @@
 #include "download/CacheFile.h"
 #include "player/PlayerLog.h"
 #include "player/ShockwaveFlash.h"
+#include "player/WaitingPicture.h"
 
 #include "external/skin/SkinDLL.h"
 #include "platform/FileSystem.h"
@@ -68,6 +69,11 @@ bool CDlgPlayer::OnInitDialog() {
 
     // Keys and right-button presses never reach the panel or the movie.
     qApp->installEventFilter(this);
+
+    // Over the movie area while a title is being prepared, not before the first.
+    m_waiting = new WaitingPicture(this);
+    m_waiting->hide();
+    connect(m_waiting, &WaitingPicture::DoubleClicked, this, &CDlgPlayer::ToggleFullScreen);
 
     ArrangeControls();
     m_timers.SetTimer(IDT_TITLE, kTimerPeriodMs);
@@ -135,6 +141,7 @@ void CDlgPlayer::CreateFlash() {
     connect(m_pFlash.get(), &CShockwaveFlash::DoubleClicked, this, &CDlgPlayer::ToggleFullScreen);
     m_pFlash->LoadMovie(0, m_strMoviePath);
     ArrangeControls();
+    UpdateWaiting();
 }
 
 void CDlgPlayer::DestroyFlash() {
@@ -147,6 +154,18 @@ void CDlgPlayer::DestroyFlash() {
         qCWarning(lcPlayer) << "old movie did not stop:" << e.what();
     }
     m_pFlash.reset();
+    UpdateWaiting();
+}
+
+void CDlgPlayer::UpdateWaiting() {
+    if (!m_waiting)
+        return;
+    const bool waiting = m_pFlash && m_pFlash->GetTotalFrames() == FRAME_UNKNOWN;
+    if (waiting != m_waiting->isHidden())
+        return;
+    m_waiting->setVisible(waiting);
+    if (waiting)
+        m_waiting->raise();
 }
 
 void CDlgPlayer::OnPlay() {
@@ -165,7 +184,10 @@ void CDlgPlayer::OnPlay() {
 void CDlgPlayer::OnPause() {
     if (!m_pFlash)
         return;
-    m_pFlash->Stop();
+    // Without waiting for the movie: the main window pauses the panel in the
+    // middle of a change of view, and a fetch's "100%" must not start a title
+    // in the middle of it that the change then hides.
+    m_pFlash->Pause();
     if (m_nProgressTimer == 0) {
         m_timers.SetTimer(IDT_PROGRESS, kTimerPeriodMs);
         m_nProgressTimer = IDT_PROGRESS;
@@ -228,6 +250,8 @@ void CDlgPlayer::OnSeek(CXScrollBar* scrollBar) {
 void CDlgPlayer::OnTimer(unsigned id) {
     if (!m_pFlash)
         return;
+    if (id == m_nTitleTimer)
+        UpdateWaiting();
     int current = m_pFlash->CurrentFrame();
     const int total = m_pFlash->GetTotalFrames();
     if (id == m_nProgressTimer) {
@@ -272,6 +296,8 @@ void CDlgPlayer::ArrangeControls() {
         if (m_pFlash)
             platform::MoveWindow(m_pFlash.get(), movie.x(), movie.y(), movie.width(),
                                  movie.height());
+        if (m_waiting)
+            m_waiting->setGeometry(movie);
     }
     if (m_seekBar.parentWidget()) {
         m_seekBar.SetTrackWidth(R - L - 10);

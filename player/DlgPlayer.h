@@ -15,6 +15,7 @@
 
 class CShockwaveFlash;
 class QLabel;
+class WaitingPicture;
 
 class CDlgPlayer : public platform::CDialog {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     CXScrollBar& SeekBar() { return m_seekBar; }
     bool IsFullScreen() const { return m_bFullScreen; }
     bool IsProgressTimerRunning() const { return m_nProgressTimer != 0; }
+    // The picture over the movie area while the movie cannot answer yet.
+    WaitingPicture* Waiting() const { return m_waiting; }
     const std::string& MovieTitle() const { return m_strMovieTitle; }
 
     void OnPlay();
@@ -84,12 +87,15 @@ private:
     void OnTimer(unsigned id);
     void ArrangeControls();
     void ShowStatus(const std::string& text);
+    // Shows the waiting picture until the movie has told its frame count.
+    void UpdateWaiting();
     bool IsInsidePanel(QObject* object) const;
 
     store::CatalogueFile m_catalogue;
     QLabel* m_stStatus = nullptr;
     CXScrollBar m_seekBar;
     QWidget* m_stFlashHost = nullptr;
+    WaitingPicture* m_waiting = nullptr;
     bool m_bFullScreen = false;
     bool m_bActive = false;
     PlayState m_playState = PlayState::Stopped;

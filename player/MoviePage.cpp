@@ -18,6 +18,8 @@ namespace {
 // control gets a new one: the player's memory only grows while a document lives.
 constexpr int kMoviesPerDocument = 12;
 constexpr qint64 kMovieBytesPerDocument = 48ll << 20;
+// Characters of a console line kept in the debug log.
+constexpr qsizetype kConsoleLineKept = 4000;
 
 }  // namespace
 
@@ -112,7 +114,10 @@ void RufflePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const Q
     // the page script knows the secret.
     if (m_secret.isEmpty() || message.size() <= m_secret.size() || !message.startsWith(m_secret) ||
         message.at(m_secret.size()) != QLatin1Char(':')) {
-        qCDebug(lcPlayer).noquote() << "movie page console, not believed:" << message.left(100);
+        // Whole, as the end of an engine's error line says what failed; only
+        // a title's own error text can make one longer than this.
+        qCDebug(lcPlayer).noquote()
+            << "movie page console, not believed:" << message.left(kConsoleLineKept);
         return;
     }
     const QString json = message.mid(m_secret.size() + 1);

@@ -6,7 +6,8 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
-#include "player/swf/Swf.h"
+#include "platform/Window.h"
+#include "swf/Swf.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -29,6 +31,10 @@
 namespace {
 
 constexpr int kCommandTimeoutMs = 2000;
+// A large title takes longer to unpack before it can tell its frame count:
+// this much more time per MiB (uncompressed), up to kHeaderCountAfterMaxMs.
+constexpr int kHeaderCountPerMiBMs = 1000;
+constexpr int kHeaderCountAfterMaxMs = 15000;
 // Commands kept while a movie loads; only the latest ones matter.
 constexpr std::size_t kMaxQueued = 8;
 
@@ -67,6 +73,11 @@ void ConfigureWebEngineProcess() {
         (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     if (headless)
         add("--disable-gpu");
+    // The engine's own log (no session bus, WebGL not offered on this graphics
+    // card, ...) says nothing a user can act on: fatal errors only, unless
+    // the flags given choose what it logs.
+    if (flags.filter(QRegularExpression(QStringLiteral("^--(log-level|enable-logging)"))).isEmpty())
+        add("--log-level=3");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     moviesandbox::RegisterScheme();
@@ -99,6 +110,7 @@ bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) 
     moviesandbox::SetRuntimeFolder(
         QString::fromStdString(platform::FsPath(RuffleFolder()).string()));
     m_controlId = id;
+    platform::ComposeWithOpenGl(parent);
     setParent(parent);
     setGeometry(rect);
 
@@ -116,6 +128,9 @@ bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) 
     m_answerTimer = new QTimer(this);
     m_answerTimer->setSingleShot(true);
     connect(m_answerTimer, &QTimer::timeout, this, &CShockwaveFlash::OnAnswerTimeout);
+    m_headerTimer = new QTimer(this);
+    m_headerTimer->setSingleShot(true);
+    connect(m_headerTimer, &QTimer::timeout, this, &CShockwaveFlash::CountFromHeader);
     connect(m_page, &RufflePage::MessageArrived, this, &CShockwaveFlash::OnPageMessage);
     connect(m_page, &RufflePage::PageOpened, this, &CShockwaveFlash::OnPageOpened);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
@@ -171,7 +186,7 @@ int CShockwaveFlash::GetTotalFrames() const {
 }
 
 int CShockwaveFlash::CurrentFrame() const {
-    return m_state.current;
+    return m_headerTimeline.IsOn() ? m_headerTimeline.Frame() : m_state.current;
 }
 
 void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
@@ -180,6 +195,9 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
         return;
     ++m_generation;
     m_state = {};
+    m_headerTimer->stop();
+    m_headerTimeline.End();
+    m_headerFrames = 0;
     EndCommands(QStringLiteral("the movie was replaced"));
     m_pendingBridgeUrl.clear();
     m_titleUrl.clear();
@@ -213,6 +231,9 @@ bool CShockwaveFlash::PrepareMovie(const std::string& gbkPath) {
     const moviesandbox::MovieUrls urls =
         moviesandbox::AddMovie(QString::fromStdString(titlePath.string()));
     m_page->NoteMovie(info->fileLength);
+    m_headerFrames = info->frameCount;
+    m_headerRate = info->frameRate;
+    m_headerLength = info->fileLength;
     m_movieToken = urls.token;
     const swf::Bytes bridge =
         swf::WriteBridge(*info, urls.title.toString(QUrl::FullyEncoded).toStdString());
@@ -251,6 +272,11 @@ void CShockwaveFlash::OnPageMessage(const QString& json) {
     const QString type = message.value("type").toString();
     if (type == "ready") {
         m_state.ready = true;
+        if (m_state.total == FRAME_UNKNOWN) {
+            const qint64 mib = m_headerLength >> 20;
+            m_headerTimer->start(static_cast<int>(std::min<qint64>(
+                kHeaderCountAfterMs + mib * kHeaderCountPerMiBMs, kHeaderCountAfterMaxMs)));
+        }
     } else if (type == "state") {
         // While a command is under way its answer tells the state after it.
         if (!m_inFlight)
@@ -263,9 +289,23 @@ void CShockwaveFlash::OnPageMessage(const QString& json) {
 
 void CShockwaveFlash::MarkFailed() {
     // The frame shown last stays the current frame.
+    m_state.current = CurrentFrame();
     m_state.ready = false;
     m_state.failed = true;
     m_state.total = FRAME_UNKNOWN;
+    m_headerTimer->stop();
+    m_headerTimeline.End();
+}
+
+void CShockwaveFlash::CountFromHeader() {
+    if (!m_state.ready || m_state.failed || m_state.total != FRAME_UNKNOWN || m_headerFrames <= 0)
+        return;
+    qCWarning(lcPlayer) << "the movie has not told its frame count; counting" << m_headerFrames
+                        << "frames at" << m_headerRate << "a second from its header";
+    m_headerTimeline.Start(m_headerFrames, m_headerRate);
+    m_state.total = m_headerFrames;
+    // The commands that waited for the movie go now.
+    SendNext();
 }
 
 void CShockwaveFlash::ApplyState(const QVariantMap& values) {
@@ -275,8 +315,15 @@ void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     m_state.seq = seq;
     const int total = values.value("total").toInt();
     const int current = values.value("current").toInt();
-    // The bridge answers -1 until the title has loaded.
-    m_state.total = total >= 0 ? total : FRAME_UNKNOWN;
+    // The bridge answers -1 until the title has loaded; a title counted from
+    // its header keeps that count until it tells its own.
+    if (total >= 0) {
+        m_headerTimer->stop();
+        m_headerTimeline.End();
+        m_state.total = total;
+    } else if (!m_headerTimeline.IsOn()) {
+        m_state.total = FRAME_UNKNOWN;
+    }
     if (current >= 0)
         m_state.current = current;
     SendNext();
@@ -427,19 +474,36 @@ void CShockwaveFlash::SetFrameNum(int frame) {
     CheckAnswering();
     if (Answering())
         m_state.current = std::clamp(frame, 0, std::max(0, m_state.total - 1));
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.GoTo(frame);
     Enqueue({PageCall("gotoFrame", {frame}), true, nullptr});
 }
 
 void CShockwaveFlash::Play() {
     if (!m_view || m_pageBroken)
         return;
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.Play();
     Enqueue({PlayCall(), false, nullptr});
 }
 
 void CShockwaveFlash::Stop() {
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.Halt();
     RunCommand(PageCall("pause", {}));
 }
 
+void CShockwaveFlash::Pause() {
+    if (!m_view)
+        return;
+    CheckAnswering();
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.Halt();
+    Enqueue({PageCall("pause", {}), false, nullptr});
+}
+
 void CShockwaveFlash::Rewind() {
+    if (m_headerTimeline.IsOn())
+        m_headerTimeline.GoTo(0);
     RunCommand(PageCall("rewind", {}));
 }

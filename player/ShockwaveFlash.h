@@ -3,12 +3,16 @@
 // Ruffle player that plays a bridge movie, which in turn loads the title and
 // answers the frame calls. The queries answer from a frame state that the page
 // keeps current; the commands go to the page in order, one at a time, and the
-// ones the panel waits for have a time-out.
+// ones the panel waits for have a time-out. A title that never tells its frame
+// count (its own script failed as it started) is counted from its header.
+#include "player/HeaderTimeline.h"
+
 #include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -23,8 +27,9 @@ class QTimer;
 inline constexpr int FRAME_UNKNOWN = -9999;
 
 // Sets the browser engine's process flags (no sandbox as root, no GPU without a
-// display) and registers the movie pages' URL scheme. Call once before the
-// QApplication is constructed.
+// display, its own log fatal errors only unless QTWEBENGINE_CHROMIUM_FLAGS
+// chooses a log level) and registers the movie pages' URL scheme. Call once
+// before the QApplication is constructed.
 void ConfigureWebEngineProcess();
 
 // A command the control could not carry out.
@@ -50,10 +55,14 @@ public:
     bool CreateControl(QWidget* parent, const QRect& rect, int id);
     int ControlId() const { return m_controlId; }
 
-    // Never raise.
+    // Never raise. A title that has not told its frame count a while after
+    // its bridge started (kHeaderCountAfterMs, longer for large titles) is
+    // taken to have the count and rate its header states, and its frames are
+    // counted by the time it plays, until it tells its own.
     int GetTotalFrames() const;
     int CurrentFrame() const;  // 0-based; the last value the movie gave
-    void Play();               // resumes the timeline and everything Stop froze
+    static constexpr int kHeaderCountAfterMs = 3000;
+    void Play();  // resumes the timeline and everything Stop froze
     // Replaces the movie (base layer 0 only); an unreadable file leaves none,
     // with the frame count unknown.
     void LoadMovie(int layer, const std::string& gbkPath);
@@ -67,6 +76,11 @@ public:
     // reports a failure or it does not answer in time.
     void Stop();    // halts on the current frame: picture, nested clips and sound
     void Rewind();  // to frame 0, halted there
+    // Halts as Stop does without waiting for the movie, so that nothing else
+    // runs meanwhile (a wait runs the event loop): for callers in the middle
+    // of a change of their own. Raises FlashError only when the movie is
+    // known to have stopped answering.
+    void Pause();
 
 signals:
     // A double click on the movie, as the window system delivered it.
@@ -114,6 +128,8 @@ private:
     void SendNext();
     void OnAnswer(int generation, const QVariant& answer);
     void OnAnswerTimeout();
+    // The bridge runs; the title has not told its frame count in time.
+    void CountFromHeader();
     void EndCommands(const QString& error);
     bool CommandsPending() const { return m_inFlight || !m_commands.empty(); }
     // Queues the command and waits for its end; raises FlashError on a failure.
@@ -122,6 +138,7 @@ private:
     QWebEngineView* m_view = nullptr;
     RufflePage* m_page = nullptr;
     QTimer* m_answerTimer = nullptr;
+    QTimer* m_headerTimer = nullptr;
     QString m_secret;
     QString m_movieToken;
     int m_controlId = 0;
@@ -134,6 +151,11 @@ private:
     std::shared_ptr<Outcome> m_inFlightOutcome;
     bool m_inFlight = false;
     FrameState m_state;
+    // The title's header, and its frames counted from it when it tells none.
+    int m_headerFrames = 0;
+    double m_headerRate = 0;
+    std::uint32_t m_headerLength = 0;
+    HeaderTimeline m_headerTimeline;
     // Cleared on destruction, so that a command waiting for its answer
     // notices when its control was deleted meanwhile.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -26,6 +26,17 @@ inline constexpr const char* kStatusTextFormat = "现在有 %d 位宝宝在乐�
 inline constexpr const char* kTrayTip = "Lalora";
 inline constexpr const char* kCloseQuestion = "您确定要退出Lalora吗？";
 
+// What screen readers call the main window's frame buttons, which show only
+// a picture; the maximise button is the restore button while the window is
+// maximised.
+inline constexpr const char* kNameClose = "关闭";
+inline constexpr const char* kNameMaximize = "最大化";
+inline constexpr const char* kNameRestore = "还原";
+inline constexpr const char* kNameMinimize = "最小化";
+inline constexpr const char* kNameMenu = "主菜单";
+inline constexpr const char* kNameFeedback = "意见反馈";
+inline constexpr const char* kNameSkin = "换肤";
+
 // The menu button's pop-up.
 inline constexpr const char* kMenuSettings = "设置";
 inline constexpr const char* kMenuHomepage = "Lalora官网";
@@ -54,12 +65,39 @@ inline constexpr const char* kFavouriteAgainFormat = "您已经为宝宝收藏�
 inline constexpr const char* kFavouriteAddedFormat = "哇哇，成功为宝宝收藏“%s”咯！";
 inline constexpr const char* kFavouriteFailedFormat = "555~~~，为宝宝收藏“%s”没有成功哦！";
 
-// Settings dialog: the folder chooser's title and the autostart failure.
+// Settings dialog: the autostart check box (it starts with the desktop
+// session here, not with Windows), the folder chooser's title and the
+// autostart failure.
+inline constexpr const char* kAutostartCheckBox = "自动启动Lalora（系统启动时）";
+// Screen readers' names of the cache folder's field and of its "..." button.
+inline constexpr const char* kNameCacheFolder = "缓存路径";
+inline constexpr const char* kNameBrowse = "选择文件夹";
 inline constexpr const char* kBrowseCacheFolderTitle = "请选择保存视频的文件夹";
 inline constexpr const char* kAutostartFailed = "系统参数错误，不能随系统启动！";
 
+// The skin chooser: screen readers' names of its pages, its swatches (in the
+// order of their items, the colours from the first, the textures and the
+// themes) and its sliders (as the captions drawn beside them).
+inline constexpr const char* kChooserPages[] = {"颜色", "纹理", "主题"};
+inline constexpr const char* kChooserColours[] = {"浅棕", "橙色", "绿色", "青色",
+                                                  "天蓝", "蓝色", "紫色", "灰色"};
+inline constexpr const char* kChooserTextureFormat = "纹理 %d";
+inline constexpr const char* kChooserNoTexture = "无纹理";
+inline constexpr const char* kChooserThemes[] = {"阳光", "花朵", "森林", "海洋"};
+inline constexpr const char* kNameHue = "色调";
+inline constexpr const char* kNameSaturation = "饱和";
+inline constexpr const char* kNameBrightness = "亮度";
+inline constexpr const char* kNameTransparency = "透明";
+
 // The feedback dialog's title (template 180).
 inline constexpr const char* kFeedbackTitle = "让Lalora更完善";
+
+// What screen readers call the player's buttons, which show only a picture.
+inline constexpr const char* kNameFavourite = "收藏";
+inline constexpr const char* kNamePlay = "播放";
+inline constexpr const char* kNamePause = "暂停";
+inline constexpr const char* kNameStop = "停止";
+inline constexpr const char* kNameFullScreen = "全屏";
 
 // Player panel status line.
 inline constexpr const char* kPlayerPreparing = "正在准备，请稍等...  ";

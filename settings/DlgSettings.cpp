@@ -39,8 +39,11 @@ bool CDlgSettings::OnCommand(int id, int code) {
 }
 
 void CDlgSettings::OnBrowse() {
-    // A cancelled choice empties the field, as the chooser gives no path back.
-    SetDlgItemText(IDC_EDIT_CACHE_PATH, platform::BrowseForFolder(this, kBrowseCacheFolderTitle));
+    // The chooser opens at the folder the field names. A cancelled choice
+    // empties the field, as the chooser gives no path back.
+    SetDlgItemText(IDC_EDIT_CACHE_PATH,
+                   platform::BrowseForFolder(this, kBrowseCacheFolderTitle,
+                                             GetDlgItemText(IDC_EDIT_CACHE_PATH)));
 }
 
 void CDlgSettings::OnClickedOk() {

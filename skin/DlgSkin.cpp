@@ -1,5 +1,7 @@
 #include "DlgSkin.h"
 
+#include "ChooserAccessibility.h"
+
 #include "external/skin/SkinDLL.h"
 #include "external/skin/SkinEngine.h"
 #include "external/skin/SkinState.h"
@@ -63,6 +65,7 @@ constexpr const char* kThemeItems[] = {"item.theme.11", "item.theme.22", "item.t
 
 CDlgSkin::CDlgSkin(const QRect& /*buttonRect*/, store::CatalogueFile catalogue, QWidget* parent)
     : CDialog(Dialog105(), parent), m_catalogue(std::move(catalogue)) {
+    InstallChooserAccessibility();
     connect(&SkinState::Instance(), &SkinState::ItemClicked, this,
             [this](QWidget* window, const std::string& name) {
                 if (window == this)

@@ -21,8 +21,10 @@ void RandomIgnoringArgument(sqlite3_context* context, int /*argc*/, sqlite3_valu
 
 }  // namespace
 
-CSqlStatement::CSqlStatement(const char* sql, sqlite3* db) {
-    if (sqlite3_prepare(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+CSqlStatement::CSqlStatement(const char* sql, sqlite3* db, bool kept) {
+    const int compiled = kept ? sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr)
+                              : sqlite3_prepare(db, sql, -1, &m_stmt, nullptr);
+    if (compiled != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
     }
@@ -33,8 +35,10 @@ CSqlStatement::~CSqlStatement() {
         sqlite3_finalize(m_stmt);
 }
 
+static_assert(SQLITE_DONE == 101);
+
 bool CSqlStatement::NextRow() {
-    const int rc = m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
+    const int rc = m_lastStep = m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -43,7 +47,7 @@ bool CSqlStatement::NextRow() {
 }
 
 bool CSqlStatement::Execute() {
-    const int rc = m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
+    const int rc = m_lastStep = m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
     if (rc != SQLITE_DONE)
         return false;
     sqlite3_reset(m_stmt);
@@ -52,6 +56,44 @@ bool CSqlStatement::Execute() {
 
 int CSqlStatement::GetInt(int column) {
     return m_stmt ? sqlite3_column_int(m_stmt, column) : 0;
+}
+
+std::int64_t CSqlStatement::GetInt64(int column) {
+    return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0;
+}
+
+std::string CSqlStatement::GetBytes(int column) {
+    if (!m_stmt)
+        return {};
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    return bytes ? std::string(bytes, sqlite3_column_bytes(m_stmt, column)) : std::string();
+}
+
+bool CSqlStatement::IsNull(int column) {
+    return !m_stmt || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+void CSqlStatement::Bind(int index, std::int64_t value) {
+    if (m_stmt)
+        sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void CSqlStatement::Bind(int index, std::string_view text) {
+    if (m_stmt)
+        sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+}
+
+void CSqlStatement::BindNull(int index) {
+    if (m_stmt)
+        sqlite3_bind_null(m_stmt, index);
+}
+
+void CSqlStatement::Reset() {
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
 }
 
 const char* CSqlStatement::GetText(int column) {
@@ -70,12 +112,21 @@ CDbQoLite::~CDbQoLite() {
 }
 
 bool CDbQoLite::Open(const char* path, const char* key) {
-    bool result = true;
     m_path = path ? path : "";
-    const std::string encoded = CQocodeApp().PathEncode(m_path);
     // Never creates a file: the catalogue is installed, and a path that vanished
     // after the caller's existence test must not leave an empty database behind.
-    if (sqlite3_open_v2(encoded.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    return OpenWithFlags(CQocodeApp().PathEncode(m_path), key, SQLITE_OPEN_READWRITE);
+}
+
+bool CDbQoLite::OpenNative(const std::string& nativePath, const char* key, bool create) {
+    m_path = nativePath;
+    return OpenWithFlags(nativePath, key,
+                         SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+bool CDbQoLite::OpenWithFlags(const std::string& encodedPath, const char* key, int flags) {
+    bool result = true;
+    if (sqlite3_open_v2(encodedPath.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         // The codec cannot take a key on a connection that never opened.
         return false;
     }
@@ -91,7 +142,23 @@ CSqlStatement* CDbQoLite::Prepare(const char* sql) {
     return new CSqlStatement(sql, m_db);
 }
 
+CSqlStatement* CDbQoLite::PrepareKept(const char* sql) {
+    return new CSqlStatement(sql, m_db, true);
+}
+
 bool CDbQoLite::ExecuteSql(const char* sql) {
     std::unique_ptr<CSqlStatement> statement(Prepare(sql));
     return statement->Execute();
+}
+
+bool CDbQoLite::ExecuteScript(const char* sql) {
+    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+const char* CDbQoLite::LastError() const {
+    return m_db ? sqlite3_errmsg(m_db) : "not open";
+}
+
+bool CDbQoLite::IsReadOnly() const {
+    return !m_db || sqlite3_db_readonly(m_db, "main") == 1;
 }

@@ -26,13 +26,14 @@ struct Moment {
 };
 
 // What is wrong with a weekday's rules; None when every value is in range.
+// A rule's values are checked whether it is on or off.
 enum class RulesProblem {
     None,
-    Budget,      // a budget that is on but outside 10–240 minutes
-    Window,      // an allowed window that is on but empty or outside the day
+    Budget,      // a budget outside 10–240 minutes
+    Window,      // an allowed window that is empty or outside the day
     Grace,       // grace outside 0–15 minutes
-    RestEvery,   // rest breaks on, but not every 10–60 minutes
-    RestLength,  // rest breaks on, but not 1–15 minutes long
+    RestEvery,   // rest breaks not every 10–60 minutes
+    RestLength,  // rest breaks not 1–15 minutes long
 };
 
 // One weekday's rules. Each rule has its own switch and keeps its values while
@@ -61,8 +62,8 @@ struct DayRules {
     // A budget, an allowed window or rest breaks: with none of them the day is
     // as if no parent had set anything.
     bool HasAnyRule() const { return budgetOn || windowOn || restOn; }
-    // The first value out of range (checked also while its rule is off, except
-    // for the switchable rules' own values), or None.
+    // The first value out of range, or None. Values are checked also while
+    // their rule is off: they come back when it is turned on.
     RulesProblem Problem() const;
     bool operator==(const DayRules&) const = default;
 };
@@ -75,7 +76,7 @@ struct WeekRules {
     const DayRules& Of(Qt::DayOfWeek weekday) const { return days[weekday - 1]; }
     const DayRules& Of(const QDate& day) const { return days[day.dayOfWeek() - 1]; }
     bool HasAnyRule() const;
-    // The first weekday with a problem and what it is; None when all are fine.
+    // The first problem of any weekday, Monday first; None when all are fine.
     RulesProblem Problem() const;
     bool operator==(const WeekRules&) const = default;
 };

@@ -20,6 +20,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <deque>
 #include <utility>
 
 namespace {
@@ -84,6 +85,18 @@ QString RandomHex(int bytes) {
     QByteArray data(bytes, '\0');
     QRandomGenerator::system()->generate(data.begin(), data.end());
     return QString::fromLatin1(data.toHex());
+}
+
+// The script boxes of every page: the ones open now and the times the others
+// closed, within the last kBoxWindow.
+struct ScriptBoxes {
+    int open = 0;
+    std::deque<std::chrono::steady_clock::time_point> closed;
+};
+
+ScriptBoxes& Boxes() {
+    static ScriptBoxes boxes;
+    return boxes;
 }
 
 bool IsDown(short state) {
@@ -164,27 +177,40 @@ bool CCustomControlSite::TranslateAccelerator(const QKeyEvent& event) const {
     return false;
 }
 
+void CCustomControlSite::ForgetScriptBoxes() {
+    Boxes().closed.clear();
+}
+
 bool CCustomControlSite::MayShowBox() {
+    // A page loaded out of sight (the ad and movie panels keep theirs) has no
+    // one to tell anything.
+    if (!m_pBrowser || !m_pBrowser->isVisible()) {
+        qCDebug(lcWeb) << "dropped a hidden page's message box";
+        return false;
+    }
+    ScriptBoxes& boxes = Boxes();
     const auto now = std::chrono::steady_clock::now();
-    while (!m_boxesClosed.empty() && now - m_boxesClosed.front() >= kBoxWindow)
-        m_boxesClosed.pop_front();
-    return m_boxesClosed.size() < kMaxBoxes;
+    while (!boxes.closed.empty() && now - boxes.closed.front() >= kBoxWindow)
+        boxes.closed.pop_front();
+    if (static_cast<std::size_t>(boxes.open) + boxes.closed.size() < kMaxBoxes)
+        return true;
+    qCWarning(lcWeb) << "dropped a page's message box: more than" << kMaxBoxes << "in"
+                     << kBoxWindow.count() << "s";
+    return false;
 }
 
 void CCustomControlSite::ShowMessage(const QString& text) {
-    if (!MayShowBox()) {
-        qCWarning(lcWeb) << "dropped a page's message box: more than" << kMaxBoxes << "in"
-                         << kBoxWindow.count() << "s";
+    if (!MayShowBox())
         return;
-    }
     QPointer<CCustomControlSite> alive(this);
     ++m_nBoxDepth;
+    ++Boxes().open;
     platform::MessageBox(m_pBrowser.data(), platform::QStringToGbk(text), res::kTitleLalora,
                          platform::MB_ICONINFORMATION);
-    if (!alive)
-        return;
-    --m_nBoxDepth;
-    m_boxesClosed.push_back(std::chrono::steady_clock::now());
+    --Boxes().open;
+    Boxes().closed.push_back(std::chrono::steady_clock::now());
+    if (alive)
+        --m_nBoxDepth;
 }
 
 void CCustomControlSite::javaScriptAlert(const QUrl&, const QString& msg) {

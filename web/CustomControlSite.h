@@ -23,7 +23,6 @@
 #include <QWebEnginePage>
 
 #include <chrono>
-#include <deque>
 
 class CWebBrowser2;
 class QKeyEvent;
@@ -31,12 +30,15 @@ class QKeyEvent;
 class CCustomControlSite : public QWebEnginePage {
     Q_OBJECT
 public:
-    // A page's script boxes: once this many have closed within kBoxWindow,
-    // further ones are dropped (an alert returns at once, a confirmation
-    // answers no) until the oldest of them leaves the window. A page that
-    // alerts in a loop cannot hold the program.
+    // Script boxes of all pages together: once this many are open or have
+    // closed within kBoxWindow, further ones are dropped (an alert returns at
+    // once, a confirmation answers no) until the oldest of them leaves the
+    // window. Pages that alert in a loop cannot hold the program, however many
+    // are loaded. A page that is not on screen (a hidden panel) shows none.
     static constexpr std::size_t kMaxBoxes = 3;
     static constexpr std::chrono::seconds kBoxWindow{10};
+    // Forgets the boxes shown so far (a test starts with the whole allowance).
+    static void ForgetScriptBoxes();
     // Documents reported as created and not yet completed, at most; a page
     // that makes frames without end gets no reports for the surplus.
     static constexpr int kMaxPendingFrames = 4096;
@@ -87,7 +89,6 @@ private:
     QPointer<CWebBrowser2> m_pBrowser;
     QString m_reportPrefix;
     QHash<QString, QString> m_pendingFrames;  // document id → its address
-    std::deque<std::chrono::steady_clock::time_point> m_boxesClosed;
     int m_nBoxDepth = 0;
     bool m_bSilent = false;
     // The next top-level data: document is the program's own page.

@@ -41,9 +41,14 @@ bool CDlgMovie::OnInitDialog() {
 }
 
 void CDlgMovie::ShowPage(const std::string& gbkUrl) {
-    if (gbkUrl != m_strUrl) {
-        m_strUrl = gbkUrl.empty() ? StartPage() : gbkUrl;
-        m_bTitlePage = !gbkUrl.empty();
+    // The address as the control takes it; one it would refuse changes
+    // nothing, so that the page on screen and its new-window rule still agree.
+    const std::string url = gbkUrl.empty() ? std::string() : CWebBrowser2::LoadableAddress(gbkUrl);
+    if (!gbkUrl.empty() && url.empty())
+        qCWarning(lcWeb) << "the movie panel refused a page that is not a web address";
+    else if (url != m_strUrl) {
+        m_strUrl = url.empty() ? StartPage() : url;
+        m_bTitlePage = !url.empty();
         m_browser.Navigate(m_strUrl);
     }
     platform::ShowWindow(this, platform::SW_SHOWNORMAL);

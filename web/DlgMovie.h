@@ -20,8 +20,10 @@ public:
     ~CDlgMovie() override;
 
     // Makes `gbkUrl` the panel's page and loads it, unless it is the page
-    // already shown; the empty text stands for the start page. Then shows the
-    // panel.
+    // already shown; the empty text stands for the start page, and an address
+    // without a scheme is an http one (CWebBrowser2::LoadableAddress). An
+    // address the control would not load is refused whole: the page, and
+    // whether it is a title page, stay as they were. Then shows the panel.
     void ShowPage(const std::string& gbkUrl);
     void ToggleFullScreen();
 

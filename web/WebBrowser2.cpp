@@ -6,6 +6,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Gbk.h"
+#include "platform/Window.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -23,6 +24,12 @@ bool IsWebAddress(const QUrl& url) {
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return !url.host().isEmpty();
     return url == QUrl(QStringLiteral("about:blank"));
+}
+
+// "host:8080/a" parses as the scheme "host"; a port after it says it is a host.
+bool HasScheme(const QString& address) {
+    return !QUrl(address).scheme().isEmpty() &&
+           QUrl(QStringLiteral("http://") + address).port() == -1;
 }
 
 }  // namespace
@@ -54,6 +61,7 @@ CWebBrowser2::~CWebBrowser2() {
 bool CWebBrowser2::SubclassDlgItem(int id, platform::CDialog* parent) {
     if (!parent || !parent->GetDlgItem(id) || !CreateControl())
         return false;
+    platform::ComposeWithOpenGl(parent);
     parent->ReplaceDlgItem(id, this);
     return true;
 }
@@ -61,6 +69,7 @@ bool CWebBrowser2::SubclassDlgItem(int id, platform::CDialog* parent) {
 bool CWebBrowser2::Create(QWidget* parent, const QRect& rect, int id) {
     if (!CreateControl())
         return false;
+    platform::ComposeWithOpenGl(parent);
     setParent(parent);
     setObjectName(QString::number(id));
     setGeometry(rect);
@@ -112,12 +121,23 @@ void CWebBrowser2::Navigate(const std::string& gbkUrl) {
         qCWarning(lcWeb) << "Navigate before the control exists";
         return;
     }
-    const QUrl url(platform::GbkToQString(gbkUrl));
-    if (!IsWebAddress(url)) {
-        qCWarning(lcWeb) << "refused to navigate to a" << url.scheme() << "address";
+    const std::string address = LoadableAddress(gbkUrl);
+    if (address.empty()) {
+        qCWarning(lcWeb) << "refused to navigate to a"
+                         << QUrl(platform::GbkToQString(gbkUrl)).scheme() << "address";
         return;
     }
-    m_site->load(url);
+    m_site->load(QUrl(platform::GbkToQString(address)));
+}
+
+std::string CWebBrowser2::LoadableAddress(const std::string& gbkUrl) {
+    const QString address = platform::GbkToQString(gbkUrl);
+    if (IsWebAddress(QUrl(address)))
+        return gbkUrl;
+    if (address.isEmpty() || HasScheme(address))
+        return {};
+    const std::string typed = "http://" + gbkUrl;
+    return IsWebAddress(QUrl(platform::GbkToQString(typed))) ? typed : std::string();
 }
 
 void CWebBrowser2::SetSilent(bool silent) {

@@ -51,10 +51,16 @@ public:
     bool Create(QWidget* parent, const QRect& rect, int id);
     bool IsControlCreated() const { return m_site != nullptr; }
 
-    // Navigate with no flags, target frame, post data or headers. Only web
-    // addresses (http, https; about:blank) are loaded; anything else (a local
-    // file, a script address) is refused and leaves the page as it is.
+    // Navigate with no flags, target frame, post data or headers, to the
+    // LoadableAddress of `gbkUrl`; an address without one is refused and
+    // leaves the page as it is.
     void Navigate(const std::string& gbkUrl);
+    // What the control loads for an address: a web address (http, https;
+    // about:blank) as it is, and one without a scheme ("www.example.com/a",
+    // "host:8080/a") as an http address, as a typed address is taken. Empty
+    // for anything else: a local file or path, a script address, another
+    // scheme.
+    static std::string LoadableAddress(const std::string& gbkUrl);
     // The Silent property: the control shows no dialogs of its own.
     void SetSilent(bool silent);
     bool GetSilent() const { return m_bSilent; }

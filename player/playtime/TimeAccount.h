@@ -46,24 +46,28 @@ public:
     TimeAccount(const TimeAccount&) = delete;
     TimeAccount& operator=(const TimeAccount&) = delete;
 
-    // --- what the windows report; each books the time up to now first
-    // A title starts playing (a play of it is counted).
-    void TitleStarted(const std::string& title, const std::string& category);
-    void TitlePaused();
-    void TitleResumed();
-    // Stopped by the child, or ended by itself: either way no title plays.
-    void TitleStopped();
-    // The main window shown, minimised or hidden to the tray (Visible at first).
-    void SetWindow(WindowShow show);
-    void SetPageShown(bool shown);
-    // Input in the main window. Cheap: only books when it makes counting resume.
-    void UserInput();
-
     struct Progress {
         std::int64_t countedMs = 0;  // play time added by this update
         bool suspended = false;      // the machine slept since the last update
         bool dayChanged = false;     // the booking day moved on (midnight, a clock set forward)
     };
+
+    // --- what the windows report; each books the time up to now first and
+    // says what that booking found
+    // A title starts playing (a play of it is counted).
+    Progress TitleStarted(const std::string& title, const std::string& category);
+    Progress TitlePaused();
+    Progress TitleResumed();
+    // Stopped by the child, or ended by itself: either way no title plays.
+    Progress TitleStopped();
+    // The main window shown, minimised or hidden to the tray (Visible at first).
+    Progress SetWindow(WindowShow show);
+    // A cartoon or club page shown (which counts as input) or hidden.
+    Progress SetPageShown(bool shown);
+    // Input in the main window. Cheap: it books only when the input makes a
+    // shown page count again, and then says what that booking found.
+    std::optional<Progress> UserInput();
+
     // Books the time since the last update.
     Progress Update();
 
@@ -106,14 +110,18 @@ private:
 
     bool CountsNow(std::int64_t monotonicMs) const;
     std::int64_t CountedSince(std::int64_t monotonicMs) const;
-    void Book(const QDate& day, std::int64_t ms);
-    void NoteWallChanges(const WallTime& wall, std::int64_t bootMs);
+    // Adds to the day, and to the open title's day when it played.
+    void Book(const QDate& day, std::int64_t ms, bool toTitle);
+    // Logs a wall clock that moved more or less than `passedMs`, and a new zone.
+    void NoteWallChanges(const WallTime& wall, std::int64_t passedMs);
     std::int64_t UnsavedMsOf(const QDate& day) const;
+    bool HasUnsaved() const;
 
     const Clock& m_clock;
     store::ParentsStore& m_store;
 
     QDate m_day;
+    QDate m_savedDay;                   // the last day seen as the store has it
     std::int64_t m_savedUsedToday = 0;  // seconds, as the store has them for m_day
     std::map<QDate, std::int64_t> m_unsavedMs;
     std::map<TitleKey, UnsavedTitle> m_unsavedTitles;
@@ -123,7 +131,7 @@ private:
     bool m_titlePlaying = false;
     WindowShow m_window = WindowShow::Visible;
     bool m_pageShown = false;
-    std::int64_t m_lastInputMs;
+    std::int64_t m_lastInputMs = 0;
 
     std::int64_t m_lastMonotonicMs = 0;
     std::int64_t m_lastBootMs = 0;

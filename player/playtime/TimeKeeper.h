@@ -36,7 +36,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -88,8 +87,9 @@ public:
     // --- what the windows ask
     TimeState State() const { return m_state; }
     TimeStatus Status() const;
-    // Whether a title of `lengthSeconds` (nothing: unknown) may start now.
-    StartDecision MayStart(std::optional<double> lengthSeconds) const;
+    // Whether a title of `lengthSeconds` (nothing: unknown) may start now
+    // (reads the clocks first, so the answer is of this moment).
+    StartDecision MayStart(std::optional<double> lengthSeconds);
     // The day time is booked to, and now as the store records events.
     QDate Today() const { return m_account.Today(); }
     store::Moment Now() const { return m_account.Now(); }
@@ -116,12 +116,15 @@ signals:
     void StatusChanged();
 
 private:
-    void Report(const std::function<void()>& change);
+    // After every report and tick: the new day, the rest, the state, the
+    // saves, the signals, the timer.
     void Settle(const TimeAccount::Progress& progress);
     void LoadDay();
     DayStanding Standing() const;
     void AdvanceRest(const TimeAccount::Progress& progress);
     TimeState NextState(const TimeAccount::Progress& progress, TimeState previous);
+    // What StatusChanged watches, as one number.
+    std::int64_t StatusKey() const;
     void Arm();
     void Log(store::ParentsEventKind kind, std::int64_t amount, std::string detail = {});
 

@@ -2,6 +2,8 @@
 // by the skin element "changeskin".
 #include "Dialogs.h"
 
+#include "res/Strings.h"
+
 namespace res {
 
 using namespace platform;
@@ -16,10 +18,12 @@ const DialogTemplate& Dialog105() {
         DS_POPUP,
         "",
         {
-            {IDC_SLIDER_HUE, ControlClass::Trackbar, "", 8, 64, 100, 15},
-            {IDC_SLIDER_SATURATION, ControlClass::Trackbar, "", 6, 81, 100, 15},
-            {IDC_SLIDER_BRIGHTNESS, ControlClass::Trackbar, "", 6, 103, 100, 15},
-            {IDC_SLIDER_TRANSPARENCY, ControlClass::Trackbar, "", 6, 132, 100, 15},
+            {IDC_SLIDER_HUE, ControlClass::Trackbar, "", 8, 64, 100, 15, 0, kNameHue},
+            {IDC_SLIDER_SATURATION, ControlClass::Trackbar, "", 6, 81, 100, 15, 0, kNameSaturation},
+            {IDC_SLIDER_BRIGHTNESS, ControlClass::Trackbar, "", 6, 103, 100, 15, 0,
+             kNameBrightness},
+            {IDC_SLIDER_TRANSPARENCY, ControlClass::Trackbar, "", 6, 132, 100, 15, 0,
+             kNameTransparency},
         }};
     return dialog;
 }

@@ -9,7 +9,7 @@
 #include "external/qospider/QospiderApp.h"
 #include "external/qoxml/Markup.h"
 #include "platform/Gbk.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 #include "tests/support/TestSupport.h"
 #include "tools/catalogue/CatalogueSource.h"
 

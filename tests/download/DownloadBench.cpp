@@ -9,7 +9,7 @@
 #include "external/qocode/QocodeApp.h"
 #include "platform/Config.h"
 #include "platform/Dialog.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 #include "res/dialogs/Dialogs.h"
 #include "tests/support/TestSupport.h"
 

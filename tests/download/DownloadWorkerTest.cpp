@@ -13,7 +13,7 @@
 #include "res/dialogs/Dialogs.h"
 #include "tests/support/TestSupport.h"
 
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

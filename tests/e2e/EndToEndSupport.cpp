@@ -1,5 +1,6 @@
 #include "EndToEndSupport.h"
 
+#include "tests/shell/DesktopSupport.h"
 #include "tests/shell/ProcessSupport.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -171,6 +172,45 @@ bool VirtualDisplay::Start(int width, int height) {
     return true;
 }
 
+// --- DesktopSession
+
+DesktopSession::~DesktopSession() {
+    // The reverse order of starting.
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        QProcess& process = **it;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+}
+
+bool DesktopSession::Launch(const QString& program, const QStringList& arguments,
+                            const fs::path& log) {
+    auto process = std::make_unique<QProcess>();
+    process->setStandardOutputFile(QString::fromStdString(log.string()));
+    process->setStandardErrorFile(QString::fromStdString(log.string()), QIODevice::Append);
+    process->setChildProcessModifier(EndWithUs);
+    process->start(program, arguments);
+    const bool started = process->waitForStarted(5000);
+    m_processes.push_back(std::move(process));
+    return started;
+}
+
+bool DesktopSession::Start(const fs::path& logs) {
+    const Screen screen;
+    const shelltest::XView x;
+    if (!screen.Open() || !x.Open() ||
+        !Launch(QStringLiteral("openbox"), {"--sm-disable"}, logs / "openbox.log") ||
+        !Poll([&] { return screen.HasWindowManager(); }, std::chrono::seconds(20)))
+        return false;
+    // The taskbar after the window manager, which manages it too.
+    return Launch(QStringLiteral("xcompmgr"), {}, logs / "xcompmgr.log") &&
+           Launch(QStringLiteral("tint2"), {"-c", "/etc/xdg/tint2/tint2rc"}, logs / "tint2.log") &&
+           Poll([&] { return x.TrayOwner() != 0; }, std::chrono::seconds(20));
+}
+
 // --- ContentServer
 
 ContentServer::~ContentServer() {
@@ -228,10 +268,12 @@ Program::~Program() {
 }
 
 bool Program::Start(const QString& executable, const QStringList& arguments, const fs::path& folder,
-                    const QStringList& environment, const fs::path& errorLog) {
+                    const QStringList& environment, const fs::path& errorLog,
+                    const fs::path& outputLog) {
     m_process.setEnvironment(environment);
     m_process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardOutputFile(outputLog.empty() ? QProcess::nullDevice()
+                                                      : QString::fromStdString(outputLog.string()));
     m_process.setStandardErrorFile(QString::fromStdString(errorLog.string()));
     // A session of its own: the browser engine's processes stay in it.
     m_process.setChildProcessModifier([] {
@@ -337,7 +379,8 @@ QStringList ProgramCopy::Environment() const {
         environment.insert(QString::fromLatin1(name), QString::fromStdString(value.string()));
     };
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lalora.*.info=true"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("lalora.*.info=true;lalora.*.warning=true"));
     set("HOME", m_home);
     set("XDG_CONFIG_HOME", m_home / ".config");
     set("XDG_DATA_HOME", m_home / ".local/share");
@@ -393,37 +436,78 @@ Screen::~Screen() {
     }
 }
 
+bool Screen::HasWindowManager() const {
+    if (!m_display)
+        return false;
+    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found =
+        XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &items, &after, &data) == Success &&
+        data && items == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
 std::vector<unsigned long> Screen::WindowsOf(qint64 pid) const {
     std::vector<unsigned long> windows;
     if (!m_display)
         return windows;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
-        return windows;
     const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
-            attributes.map_state != IsViewable)
-            continue;
+    const Atom stateAtom = XInternAtom(m_display, "WM_STATE", False);
+    const auto property = [&](Window window, Atom name, Atom kind, unsigned long& value) {
         Atom type = None;
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        const bool ours =
-            XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &items, &after, &data) == Success &&
-            data && items == 1 &&
-            static_cast<qint64>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        const bool found = XGetWindowProperty(m_display, window, name, 0, 1, False, kind, &type,
+                                              &format, &items, &after, &data) == Success &&
+                           data && items >= 1;
+        if (found)
+            value = *reinterpret_cast<unsigned long*>(data);
         if (data)
             XFree(data);
-        if (ours)
-            windows.push_back(children[i]);
+        return found;
+    };
+    const auto viewable = [&](Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(m_display, window, &attributes) &&
+               attributes.map_state == IsViewable;
+    };
+    const auto children = [&](Window parent) {
+        Window root = 0, up = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+        if (XQueryTree(m_display, parent, &root, &up, &list, &count))
+            result.assign(list, list + count);
+        if (list)
+            XFree(list);
+        return result;
+    };
+    const auto ours = [&](Window window) {
+        unsigned long owner = 0;
+        return property(window, pidAtom, XA_CARDINAL, owner) && static_cast<qint64>(owner) == pid;
+    };
+    for (Window top : children(DefaultRootWindow(m_display))) {
+        if (!viewable(top))
+            continue;
+        if (ours(top)) {
+            windows.push_back(top);
+            continue;
+        }
+        // A window manager puts each window it manages (marked with WM_STATE)
+        // into a frame of its own.
+        for (Window client : children(top)) {
+            unsigned long state = 0;
+            if (viewable(client) && property(client, stateAtom, stateAtom, state) && ours(client))
+                windows.push_back(client);
+        }
     }
-    if (children)
-        XFree(children);
     return windows;
 }
 
@@ -545,6 +629,11 @@ void Click(QPoint point, int button) {
                         "click", QString::number(button)});
 }
 
+void DoubleClick(QPoint point) {
+    shelltest::Xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()),
+                        "click", "--repeat", "2", "--delay", "60", "1"});
+}
+
 void MoveMouse(QPoint point) {
     shelltest::Xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
 }
@@ -572,10 +661,9 @@ QRect MainLayout::Client(int x, int y, int cx, int cy) const {
     return QRect(m_window.x() + x, m_window.y() + y, cx, cy);
 }
 
-QPoint MainLayout::TemplateControl(int x, int y, int cx, int cy) const {
+QRect MainLayout::TemplateRect(int x, int y, int cx, int cy) const {
     return Client(MulDiv(x, m_unitX, 4), MulDiv(y, m_unitY, 8), MulDiv(cx, m_unitX, 4),
-                  MulDiv(cy, m_unitY, 8))
-        .center();
+                  MulDiv(cy, m_unitY, 8));
 }
 
 QPoint MainLayout::Tab(int index) const {
@@ -705,8 +793,7 @@ int ShowCategory(const Screen& screen, const MainLayout& layout, QPoint category
     testsupport::WaitFor(
         [&] {
             shown = ShownTreeRows(screen, layout, 19);
-            return shown == rows &&
-                   InkLikeness(screen.Grab(layout.TreeRowText(0)), caption) < 0.9;
+            return shown == rows && InkLikeness(screen.Grab(layout.TreeRowText(0)), caption) < 0.9;
         },
         timeout);
     return shown;

@@ -49,6 +49,26 @@ private:
     bool m_hadDisplay = false;
 };
 
+// A desktop as users have one, on this process's display: a window manager
+// (openbox), a taskbar with its notification area (tint2) and a compositor
+// (xcompmgr). They end with it.
+class DesktopSession {
+public:
+    DesktopSession() = default;
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    static QStringList Tools() { return {"openbox", "tint2", "xcompmgr"}; }
+    // Starts them and waits until the window manager runs and the taskbar's
+    // notification area is there; `logs` is the folder for their output.
+    bool Start(const fs::path& logs);
+
+private:
+    bool Launch(const QString& program, const QStringList& arguments, const fs::path& log);
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
 // The demo content server (link list, pages, titles) on a free loopback port.
 class ContentServer {
 public:
@@ -83,8 +103,11 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    // Standard error goes to `errorLog`, standard output to `outputLog` (to
+    // nowhere without one).
     bool Start(const QString& executable, const QStringList& arguments, const fs::path& folder,
-               const QStringList& environment, const fs::path& errorLog);
+               const QStringList& environment, const fs::path& errorLog,
+               const fs::path& outputLog = {});
     qint64 Pid() const { return m_pid; }
     Clock::time_point Started() const { return m_started; }
     bool Running() const;
@@ -144,6 +167,8 @@ public:
     Screen& operator=(const Screen&) = delete;
 
     bool Open() const { return m_display != nullptr; }
+    // A window manager runs (it announces itself on the root window).
+    bool HasWindowManager() const;
     // A viewable top-level window of process `pid` whose name is exactly
     // `name` (UTF-8); 0 when there is none.
     unsigned long FindWindow(qint64 pid, const char* name) const;
@@ -169,6 +194,7 @@ private:
 
 // Sends input through the X server's own input path (XTest), as xdotool does.
 void Click(QPoint screenPoint, int button = 1);
+void DoubleClick(QPoint screenPoint);
 void MoveMouse(QPoint screenPoint);
 void Key(const QString& keys);
 void Focus(unsigned long window);
@@ -181,7 +207,11 @@ public:
     explicit MainLayout(QRect window);
     QRect Window() const { return m_window; }
     // The centre of a control of template 103, by its rectangle in dialog units.
-    QPoint TemplateControl(int x, int y, int cx, int cy) const;
+    QPoint TemplateControl(int x, int y, int cx, int cy) const {
+        return TemplateRect(x, y, cx, cy).center();
+    }
+    // A control of template 103 by its rectangle in dialog units, in screen coordinates.
+    QRect TemplateRect(int x, int y, int cx, int cy) const;
     QPoint CategoryHome() const { return TemplateControl(4, 17, 40, 41); }
     QPoint CategorySongs() const { return TemplateControl(43, 17, 40, 41); }
     QPoint Tab(int index) const;  // 0 最新推荐, 1 宝宝爱看, 2 宝宝看过

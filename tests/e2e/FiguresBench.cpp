@@ -17,7 +17,7 @@
 //   bench_figures [rounds]
 #include "EndToEndSupport.h"
 
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>

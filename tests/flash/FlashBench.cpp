@@ -7,7 +7,7 @@
 // Fresh processes are this program started again with --child. Asserts
 // nothing.
 #include "player/ShockwaveFlash.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include "platform/Gbk.h"
 #include "tests/support/TestSupport.h"

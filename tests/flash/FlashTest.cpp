@@ -1,9 +1,11 @@
 // The movie control on real movies in a real page: frame counts, playback
 // commands, replacing the movie, unreadable files, the picture, double clicks.
+#include "player/HeaderTimeline.h"
 #include "player/ShockwaveFlash.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include "platform/Gbk.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -241,6 +245,96 @@ TEST_F(FlashFailures, ABusyPageMakesCommandsRaiseUntilTheNextMovie) {
     EXPECT_NO_THROW(m_flash->Play());
     EXPECT_TRUE(LoadAndWait(movie, 60));
     EXPECT_NO_THROW(m_flash->Stop());
+}
+
+// A title whose own script fails as it starts never tells its frame count:
+// after a while it is counted from its header, and the commands still work.
+TEST_F(FlashFailures, ATitleWhoseScriptFailsAsItStartsIsCountedFromItsHeader) {
+    ASSERT_TRUE(CreateControl());
+    testsupport::LogRecorder log("lalora.player");
+    swf::MovieOptions format;
+    format.script = swf::Script::As3;
+    format.failsAtStart = true;
+    format.frameCount = 90;
+    format.frameRate = 24;
+    m_flash->LoadMovie(0, WriteMovie("fails.swf", format));
+    EXPECT_EQ(m_flash->GetTotalFrames(), FRAME_UNKNOWN);
+    ASSERT_TRUE(WaitFor([&] { return m_flash->GetTotalFrames() == 90; }, kLoadTimeout));
+    EXPECT_TRUE(Advances());
+
+    EXPECT_NO_THROW(m_flash->Stop());
+    EXPECT_TRUE(StaysAt(m_flash->CurrentFrame()));
+    EXPECT_NO_THROW(m_flash->SetFrameNum(45));
+    EXPECT_EQ(m_flash->CurrentFrame(), 45);
+    EXPECT_TRUE(StaysAt(45));
+    m_flash->Play();
+    EXPECT_TRUE(Advances());
+    EXPECT_NO_THROW(m_flash->Rewind());
+    EXPECT_EQ(m_flash->CurrentFrame(), 0);
+    EXPECT_TRUE(StaysAt(0));
+    EXPECT_EQ(m_flash->GetTotalFrames(), 90);
+
+    // The engine's error line is in the debug log whole, the script's own words included.
+    const std::vector<std::string> lines = log.Messages();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Error running AVM2") != std::string::npos &&
+               line.find("the movie's own script failed") != std::string::npos;
+    }));
+
+    // The next title tells its own count again.
+    ASSERT_TRUE(LoadAndWait(WriteMovie("good.swf", swf::MovieOptions{}), 60));
+    EXPECT_TRUE(Advances());
+}
+
+// The header's frames by the time played: looping, halting, going to a frame.
+TEST(HeaderTimelineTest, CountsFramesByTheTimePlayed) {
+    qint64 now = 1000;
+    HeaderTimeline timeline([&now] { return now; });
+    EXPECT_FALSE(timeline.IsOn());
+    timeline.Start(60, 12);
+    EXPECT_TRUE(timeline.IsOn());
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int frame;
+    } steps[] = {
+        {"start", [] {}, 0},
+        {"1 s", [&] { now += 1000; }, 12},
+        {"4.5 s: looped", [&] { now += 3500; }, 54},
+        {"5 s", [&] { now += 500; }, 0},
+        {"halted",
+         [&] {
+             timeline.Halt();
+             now += 2000;
+         },
+         0},
+        {"go to 30",
+         [&] {
+             timeline.GoTo(30);
+             now += 1000;
+         },
+         30},
+        {"past the end", [&] { timeline.GoTo(500); }, 59},
+        {"played 0.25 s",
+         [&] {
+             timeline.GoTo(10);
+             timeline.Play();
+             now += 250;
+         },
+         13},
+        {"played again",
+         [&] {
+             timeline.Play();
+             now += 250;
+         },
+         16},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(timeline.Frame(), step.frame) << step.step;
+    }
+    timeline.End();
+    EXPECT_FALSE(timeline.IsOn());
 }
 
 // Without a control every call returns at once and raises nothing, so that the

@@ -2,9 +2,7 @@
 // road out of the movie page the player offers a movie.
 #include "HostileMovies.h"
 
-#include "player/swf/Abc.h"
-#include "player/swf/Avm1.h"
-#include "player/swf/SwfEncoding.h"
+#include "swf/Assembly.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,10 +11,10 @@
 namespace hostile {
 namespace {
 
-using swf::detail::AbcFile;
-using swf::detail::Action;
-using swf::detail::Avm1Code;
-using swf::detail::Op;
+using swf::assembly::AbcFile;
+using swf::assembly::Action;
+using swf::assembly::Avm1Code;
+using swf::assembly::Op;
 
 constexpr int kAs2Version = 8, kAs3Version = 10;
 constexpr double kFrameRate = 24;
@@ -175,22 +173,22 @@ std::vector<std::pair<std::string, As2Attack>> As2Attacks(const Aim& aim) {
 swf::Bytes HostileAs2(const Aim& aim, int frameCount) {
     const auto attacks = As2Attacks(aim);
     const int half = frameCount / 2;
-    swf::detail::TagStream tags;
-    tags.Tag(swf::detail::kFileAttributes, swf::detail::FileAttributesBody(false));
-    tags.Tag(swf::detail::kSetBackgroundColor, swf::detail::BackgroundBody(kBackground));
+    swf::assembly::TagStream tags;
+    tags.Tag(swf::assembly::kFileAttributes, swf::assembly::FileAttributesBody(false));
+    tags.Tag(swf::assembly::kSetBackgroundColor, swf::assembly::BackgroundBody(kBackground));
     for (int frame = 0; frame < frameCount; ++frame) {
         for (std::size_t i = 0; i < attacks.size(); ++i) {
             if (frame == int(i) || frame == half + int(i)) {
                 Avm1Code c;
                 attacks[i].second(c);
-                tags.Tag(swf::detail::kDoAction, c.Finish(true));
+                tags.Tag(swf::assembly::kDoAction, c.Finish(true));
             }
         }
-        tags.Tag(swf::detail::kShowFrame);
+        tags.Tag(swf::assembly::kShowFrame);
     }
-    tags.Tag(swf::detail::kEnd);
-    const swf::detail::Frame frame{kStageWidth, kStageHeight, kFrameRate, frameCount};
-    return swf::detail::AssembleMovie(kAs2Version, frame, tags, false);
+    tags.Tag(swf::assembly::kEnd);
+    const swf::assembly::Frame frame{kStageWidth, kStageHeight, kFrameRate, frameCount};
+    return swf::assembly::AssembleMovie(kAs2Version, frame, tags, false);
 }
 
 // ---- ActionScript 3 ---------------------------------------------------------
@@ -366,16 +364,16 @@ swf::Bytes HostileAs3(const Aim& aim, int frameCount) {
     abc.AddClass("LaloraHostile", abc.QName("flash.display", "MovieClip"), std::move(ctor), {},
                  std::move(methods));
 
-    swf::detail::TagStream tags;
-    tags.Tag(swf::detail::kFileAttributes, swf::detail::FileAttributesBody(true));
-    tags.Tag(swf::detail::kSetBackgroundColor, swf::detail::BackgroundBody(kBackground));
-    tags.Tag(swf::detail::kDoAbc, swf::detail::DoAbcBody(abc.Finish()));
-    tags.Tag(swf::detail::kSymbolClass, swf::detail::SymbolClassBody("LaloraHostile"));
+    swf::assembly::TagStream tags;
+    tags.Tag(swf::assembly::kFileAttributes, swf::assembly::FileAttributesBody(true));
+    tags.Tag(swf::assembly::kSetBackgroundColor, swf::assembly::BackgroundBody(kBackground));
+    tags.Tag(swf::assembly::kDoAbc, swf::assembly::DoAbcBody(abc.Finish()));
+    tags.Tag(swf::assembly::kSymbolClass, swf::assembly::SymbolClassBody("LaloraHostile"));
     for (int frame = 0; frame < frameCount; ++frame)
-        tags.Tag(swf::detail::kShowFrame);
-    tags.Tag(swf::detail::kEnd);
-    const swf::detail::Frame frame{kStageWidth, kStageHeight, kFrameRate, frameCount};
-    return swf::detail::AssembleMovie(kAs3Version, frame, tags, false);
+        tags.Tag(swf::assembly::kShowFrame);
+    tags.Tag(swf::assembly::kEnd);
+    const swf::assembly::Frame frame{kStageWidth, kStageHeight, kFrameRate, frameCount};
+    return swf::assembly::AssembleMovie(kAs3Version, frame, tags, false);
 }
 
 }  // namespace
@@ -450,15 +448,15 @@ swf::Bytes WriteMarkingMovie(Mark mark, int frameCount) {
         c.Do(Action::Pop);
         c.Bind(end);
     }
-    swf::detail::TagStream tags;
-    tags.Tag(swf::detail::kFileAttributes, swf::detail::FileAttributesBody(false));
-    tags.Tag(swf::detail::kSetBackgroundColor, swf::detail::BackgroundBody(kBackground));
-    tags.Tag(swf::detail::kDoAction, c.Finish(true));
+    swf::assembly::TagStream tags;
+    tags.Tag(swf::assembly::kFileAttributes, swf::assembly::FileAttributesBody(false));
+    tags.Tag(swf::assembly::kSetBackgroundColor, swf::assembly::BackgroundBody(kBackground));
+    tags.Tag(swf::assembly::kDoAction, c.Finish(true));
     for (int frame = 0; frame < frameCount; ++frame)
-        tags.Tag(swf::detail::kShowFrame);
-    tags.Tag(swf::detail::kEnd);
-    const swf::detail::Frame frame{kStageWidth, kStageHeight, kFrameRate, frameCount};
-    return swf::detail::AssembleMovie(kAs2Version, frame, tags, false);
+        tags.Tag(swf::assembly::kShowFrame);
+    tags.Tag(swf::assembly::kEnd);
+    const swf::assembly::Frame frame{kStageWidth, kStageHeight, kFrameRate, frameCount};
+    return swf::assembly::AssembleMovie(kAs2Version, frame, tags, false);
 }
 
 }  // namespace hostile

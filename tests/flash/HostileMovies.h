@@ -2,7 +2,7 @@
 // Movies that try to reach beyond their own picture and sound, written with
 // the movie writer's assemblers, for the sandbox tests. Each is a plain
 // 24 fps movie whose timeline keeps playing whatever its attacks do.
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include <string>
 #include <vector>

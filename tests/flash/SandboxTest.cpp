@@ -8,7 +8,7 @@
 #include "player/MoviePage.h"
 #include "player/MovieSandbox.h"
 #include "player/ShockwaveFlash.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include "platform/Gbk.h"
 #include "tests/support/TestSupport.h"

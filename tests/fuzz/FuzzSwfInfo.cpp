@@ -4,7 +4,7 @@
 // movie the player writes from the facts must carry them (within what the
 // format holds).
 #include "FuzzCheck.h"
-#include "Swf.h"
+#include "swf/Swf.h"
 
 #include <lzma.h>
 #include <zlib.h>

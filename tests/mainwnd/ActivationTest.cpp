@@ -180,6 +180,58 @@ TEST_F(MainWndActivationTest, AFetchThatEndsReplacesACachedTitleOnlyInTheHomeAnd
     EXPECT_EQ(server->TitlePaths().size(), 4u);
 }
 
+// Nothing plays hidden. A view change pauses the player before it hides it;
+// the worker's "100%" may be waiting in the event queue right then (the fetch
+// ended a moment before the click). It plays its title after the change, on
+// screen, as if it had come a moment later.
+TEST_F(MainWndActivationTest, AFetchThatEndsAsAViewChangePausesThePlayerPlaysOnScreen) {
+    const std::string cached = "ABC Song";
+    CacheTitle(cached);
+    const struct {
+        const char* name;
+        std::string fetched;  // as the worker leaves it in the cache
+        bool stopFirst;       // a title category pauses only a player that is not active
+        int view;
+    } cases[] = {
+        {"home", "小星星", false, IDC_RADIO_HOME},
+        {"titles", "两只老虎", true, IDC_RADIO_STORIES},
+    };
+    for (const auto& c : cases)
+        CacheTitle(c.fetched);
+    StartMainWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(IDC_RADIO_SONGS);
+        Select(dialog->m_treeCatalogue, cached);
+        ASSERT_TRUE(WaitUntilPlaying(cached));
+        // The movie answers, so a pause that waits for it would wait.
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return dialog->m_pDlgPlayer->Flash()->GetTotalFrames() == 60; }, 30s));
+        if (c.stopFirst)
+            dialog->m_pDlgPlayer->GetDlgItemAs<QAbstractButton>(CDlgPlayer::IDC_BTN_STOP)->click();
+
+        const std::string fetchedPath = CacheFilePath(CacheFolder(), c.fetched);
+        QMetaObject::invokeMethod(
+            dialog.get(),
+            [&] {
+                g_strTitlePath.Set(fetchedPath);
+                dialog->SetDlgItemText(IDC_EDIT_PROGRESS, "100%");
+            },
+            Qt::QueuedConnection);
+        Click(c.view);
+        EXPECT_FALSE(PlayerShown()) << "the change itself hides the player";
+        EXPECT_NE(PlayerTitle(), c.fetched) << "and starts nothing";
+
+        ASSERT_TRUE(WaitUntilPlaying(c.fetched));
+        EXPECT_FALSE(AdShown());
+        CShockwaveFlash* flash = dialog->m_pDlgPlayer->Flash();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return flash->GetTotalFrames() == 60; }, 30s));
+        const int frame = flash->CurrentFrame();
+        EXPECT_TRUE(testsupport::WaitFor([&] { return flash->CurrentFrame() != frame; }, 5s));
+        EXPECT_TRUE(PlayerShown()) << "the title that plays is on screen";
+    }
+}
+
 // The arrow keys activate every title they pass: the first uncached one is
 // fetched, the next uncached one meets the busy box, a cached one plays.
 TEST_F(MainWndActivationTest, ArrowKeysActivateEveryTitleTheyPass) {

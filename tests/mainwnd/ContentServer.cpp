@@ -1,6 +1,6 @@
 #include "ContentServer.h"
 
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 #include "tests/support/TestSupport.h"
 
 #include <stdexcept>

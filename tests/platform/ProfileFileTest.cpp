@@ -123,4 +123,36 @@ TEST(Config, DefaultsAndValuesFromTheProfileFile) {
     EXPECT_EQ(config.WebSite(), defaults.WebSite());
 }
 
+// A value as long as the 1024-byte buffer holds (1023 bytes) is taken; a longer
+// one would be cut, so it counts as no value and the built-in one stands.
+TEST(Config, AValueThatDoesNotFitCountsAsNone) {
+    testsupport::ScratchDir dir;
+    const auto ini = dir.Path() / "Lalora.ini";
+    const platform::Config defaults(platform::GbkPath(ini));
+    // "http://" and a host name padded to `length` bytes in all.
+    const auto address = [](std::size_t length) {
+        return "http://" + std::string(length - 7 - 8, 'a') + ".example";
+    };
+    struct Key {
+        const char* name;
+        const std::string& (platform::Config::*value)() const;
+    };
+    const Key keys[] = {{"WebSite", &platform::Config::WebSite},
+                        {"WebServer", &platform::Config::WebServer},
+                        {"DownloadServer", &platform::Config::DownloadServer},
+                        {"MakerAddress", &platform::Config::MakerAddress}};
+    for (const Key& key : keys) {
+        for (std::size_t length : {1023u, 1024u, 1025u, 5000u}) {
+            SCOPED_TRACE(std::string(key.name) + " of " + std::to_string(length) + " bytes");
+            testsupport::WriteFile(
+                ini, "[Lalora]\n" + std::string(key.name) + "=" + address(length) + "\n");
+            const platform::Config config(platform::GbkPath(ini));
+            EXPECT_EQ((config.*key.value)(),
+                      length <= 1023 ? address(length) : (defaults.*key.value)());
+        }
+    }
+    testsupport::WriteFile(ini, "[Lalora]\nDataFolder=/" + std::string(1100, 'd') + "\n");
+    EXPECT_EQ(platform::Config(platform::GbkPath(ini)).DataFolder(), platform::ExecutableFolder());
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 // playback resumed, with the movie page idle and with it busy. Asserts nothing.
 #include "player/DlgPlayer.h"
 #include "player/ShockwaveFlash.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"

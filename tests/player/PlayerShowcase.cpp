@@ -2,7 +2,7 @@
 // full screen) and prints where; not part of the test run.
 #include "player/DlgPlayer.h"
 #include "player/ShockwaveFlash.h"
-#include "player/swf/Swf.h"
+#include "swf/Swf.h"
 
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"

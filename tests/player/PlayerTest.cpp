@@ -1,8 +1,11 @@
 // The player panel on real movies in a real movie control.
 #include "player/DlgPlayer.h"
 #include "player/ShockwaveFlash.h"
-#include "player/swf/Swf.h"
+#include "player/WaitingPicture.h"
+#include "swf/Swf.h"
 
+#include "external/skin/SkinDLL.h"
+#include "platform/Format.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -58,10 +62,16 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return player.width() == 901 - 209; }));
     }
 
-    std::string Movie(const std::string& gbkName, int frames, double rate = 12) {
+    // `failsAtStart`: an AS3 title whose own script fails as it starts.
+    std::string Movie(const std::string& gbkName, int frames, double rate = 12,
+                      bool failsAtStart = false) {
         swf::MovieOptions options;
         options.frameCount = frames;
         options.frameRate = rate;
+        if (failsAtStart) {
+            options.script = swf::Script::As3;
+            options.failsAtStart = true;
+        }
         const swf::Bytes bytes = swf::WriteMovie(options);
         const std::string path = dir.ProgramPath() + gbkName;
         testsupport::WriteFile(platform::FsPath(path), std::string(bytes.begin(), bytes.end()));
@@ -155,6 +165,94 @@ TEST_F(PlayerTest, PlaysPausesAndStopsWithTheStatusLineCounting) {
     EXPECT_FALSE(player.IsActive());
     EXPECT_EQ(player.SeekBar().GetPos(), 0);
     EXPECT_TRUE(WaitFor([&] { return Status() == "您在看：小星星(0/100)"; })) << Status();
+}
+
+// A title whose own script fails as it starts plays with its header's frame
+// count: the status line counts, the seek bar moves, the buttons work.
+TEST_F(PlayerTest, ATitleWhoseScriptFailsPlaysWithItsHeadersFrameCount) {
+    player.PlayFile(Movie("fails.swf", 96, 24, true));
+    EXPECT_TRUE(WaitFor([&] { return Status() == "正在准备，请稍等...  "; }));
+    ASSERT_TRUE(WaitFor([&] { return Status().rfind("您在看：fails(", 0) == 0; }, kLoadTimeout));
+    EXPECT_EQ(Status().substr(Status().size() - 4), "/96)") << Status();
+    EXPECT_TRUE(WaitFor([&] { return player.SeekBar().GetPos() > 0; }));
+    if (const char* folder = std::getenv("PLAYER_TEST_PICTURES"))
+        player.grab().save(QString::fromLocal8Bit(folder) + "/header-count.png");
+
+    player.SendCommand(CDlgPlayer::IDC_BTN_PAUSE);
+    const int paused = player.Flash()->CurrentFrame();
+    EXPECT_FALSE(WaitFor([&] { return player.Flash()->CurrentFrame() != paused; }, 1s));
+    EXPECT_EQ(Status(), platform::Format("您在看：fails(%d/96)", paused)) << "stands still";
+    player.SeekBar().SetPos(500, false);
+    emit player.SeekBar().HScroll(CXScrollBar::SB_THUMBTRACK, 500, &player.SeekBar());
+    EXPECT_TRUE(WaitFor([&] { return player.Flash()->CurrentFrame() > 48; })) << "plays on";
+    player.SendCommand(CDlgPlayer::IDC_BTN_STOP);
+    EXPECT_EQ(player.SeekBar().GetPos(), 0);
+    EXPECT_TRUE(WaitFor([&] { return Status() == "您在看：fails(0/96)"; })) << Status();
+}
+
+// While a title is being prepared, a picture stands where the movie will be,
+// animated only while it is on screen, until the movie has told its frame count.
+TEST_F(PlayerTest, AWaitingPictureStandsForTheMovieUntilItAnswers) {
+    WaitingPicture* waiting = player.Waiting();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting->isVisible()) << "nothing is prepared before the first title";
+    EXPECT_FALSE(waiting->IsAnimating());
+
+    // Prepared the longest: a title that never tells its count waits for its header's.
+    player.PlayFile(Movie("slow.swf", 90, 24, true));
+    ASSERT_TRUE(waiting->isVisible());
+    EXPECT_TRUE(waiting->IsAnimating());
+    EXPECT_EQ(waiting->geometry(), player.Flash()->geometry());
+    EXPECT_EQ(player.childAt(waiting->geometry().center()), waiting) << "over the movie";
+
+    // The skin's colours, not black: the panel's cream and its sun, recoloured with the skin.
+    const auto share = [](const QImage& image, auto test) {
+        int hits = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                hits += test(QColor(image.pixel(x, y))) ? 1 : 0;
+        return 4.0 * hits / (image.width() * image.height());
+    };
+    const auto dark = [](const QColor& c) { return c.lightness() < 60; };
+    const auto cream = [](const QColor& c) { return c.lightness() > 220 && c.red() > c.blue(); };
+    const auto sunny = [](const QColor& c) {
+        return c.red() > 200 && c.green() > 150 && c.blue() < 140;
+    };
+    const QImage picture = waiting->grab().toImage();
+    EXPECT_LT(share(picture, dark), 0.02);
+    EXPECT_GT(share(picture, cream), 0.5);
+    EXPECT_GT(share(picture, sunny), 0.02);
+    SkinDLL_SetHSB(180, 0, 0);
+    const QImage recoloured = waiting->grab().toImage();
+    SkinDLL_SetHSB(0, 0, 0);
+    EXPECT_LT(share(recoloured, sunny), 0.001);
+    EXPECT_LT(share(recoloured, cream), 0.01);
+    if (const char* folder = std::getenv("PLAYER_TEST_PICTURES"))
+        player.grab().save(QString::fromLocal8Bit(folder) + "/waiting.png");
+
+    // A double click on it fills the screen, as one on the movie does.
+    const QPointF middle(waiting->width() / 2.0, waiting->height() / 2.0);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, middle, waiting->mapToGlobal(middle),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(waiting, &doubleClick);
+    EXPECT_TRUE(WaitFor([&] { return player.IsFullScreen(); }));
+    player.ToggleFullScreen();
+
+    // Hidden with the panel, it stops; it goes on when the panel comes back.
+    platform::ShowWindow(&player, platform::SW_HIDE);
+    EXPECT_FALSE(waiting->IsAnimating());
+    platform::ShowWindow(&player, platform::SW_SHOW);
+    EXPECT_EQ(waiting->IsAnimating(), player.Flash()->GetTotalFrames() == FRAME_UNKNOWN);
+
+    ASSERT_TRUE(WaitFor([&] { return !waiting->isVisible(); }, kLoadTimeout));
+    EXPECT_EQ(player.Flash()->GetTotalFrames(), 90);
+    EXPECT_FALSE(waiting->IsAnimating());
+
+    // A title that answers at once has it only until then.
+    player.PlayFile(Movie("quick.swf", 60));
+    EXPECT_TRUE(waiting->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return player.Flash()->GetTotalFrames() == 60; }, kLoadTimeout));
+    EXPECT_TRUE(WaitFor([&] { return !waiting->isVisible() && !waiting->IsAnimating(); }));
 }
 
 TEST_F(PlayerTest, SeekToTheMiddleOfA240FrameMovieGoesToFrame120AndPlays) {

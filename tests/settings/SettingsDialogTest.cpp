@@ -8,13 +8,21 @@
 #include "platform/FolderChooser.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 
+#include "tests/support/Readable.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -149,6 +157,7 @@ TEST_F(SettingsTest, ACancelledChooserEmptiesTheFieldAndOkWritesTheEmptyValue) {
     EXPECT_EQ(result, platform::IDC_OK);
     ASSERT_EQ(choosers.size(), 1u);
     EXPECT_EQ(choosers[0].title, "请选择保存视频的文件夹");
+    EXPECT_EQ(choosers[0].startFolder, "/old/cache") << "it starts at the field's folder";
     EXPECT_NE(choosers[0].owner, nullptr);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(ReadFile(IniFile()), "[VIEDO]\r\nViedoPath=\r\n");
@@ -167,6 +176,62 @@ TEST_F(SettingsTest, ACancelledChooserEmptiesTheFieldAndOkWritesTheEmptyValue) {
     EXPECT_EQ(boxes[0].flags, static_cast<unsigned>(platform::MB_ICONHAND));
     EXPECT_EQ(boxes[0].owner, owner);
     EXPECT_FALSE(shownWhenBoxed[0]) << "the dialog opens after the box";
+}
+
+// The real chooser (no hook): it opens at the folder the field names, or the
+// nearest one above it that exists, and speaks Chinese; cancelled, it empties
+// the field as before.
+TEST_F(SettingsTest, TheChooserOpensAtTheFieldsFolderAndSpeaksChinese) {
+    ASSERT_TRUE(platform::UseChineseQtTexts()) << "Qt's Chinese translations are missing";
+    platform::SetFolderChooserHook({});
+    const std::string videos = scratch.ProgramPath() + "宝宝/视频";  // as the field holds it
+    std::filesystem::create_directories(platform::FsPath(videos));
+    const std::string opened = platform::FsPath(videos).string();
+    const std::string home = QDir::homePath().toStdString();
+    const std::pair<std::string, std::string> cases[] = {
+        {videos, opened},
+        {videos + "/还没有/这个", opened},
+        {"", home},
+        {"relative/folder", home},
+    };
+    for (const auto& [field, opensAt] : cases) {
+        SCOPED_TRACE(field);
+        WriteFile(IniFile(), "[VIEDO]\r\nViedoPath=" + field + "\r\n");
+        QString openedAt, title;
+        QStringList english;
+        Run([&](CDlgSettings& d) {
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!chooser || !chooser->isVisible())
+                    return;
+                look.stop();
+                openedAt = chooser->directory().absolutePath();
+                title = chooser->windowTitle();
+                // Every label and button that says something says it in Chinese.
+                const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+                const auto check = [&](const QString& text) {
+                    const QString shown = testsupport::ShownText(text).trimmed();
+                    if (!shown.isEmpty() && !shown.contains(chinese))
+                        english << shown;
+                };
+                for (const QLabel* label : chooser->findChildren<QLabel*>())
+                    if (label->isVisible())
+                        check(label->text());
+                for (const QAbstractButton* button : chooser->findChildren<QAbstractButton*>())
+                    if (button->isVisible())
+                        check(button->text());
+                chooser->reject();
+            });
+            look.start(10);
+            Click(d, res::IDC_BTN_BROWSE);
+            EXPECT_EQ(Field(d), "") << "a cancelled choice empties the field";
+            Click(d, platform::IDC_CANCEL);
+        });
+        EXPECT_EQ(openedAt.toStdString(), opensAt);
+        EXPECT_EQ(title, QStringLiteral(u"请选择保存视频的文件夹"));
+        EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
+    }
 }
 
 TEST_F(SettingsTest, OkWritesTheChosenFolderAndEnterDoesTheSame) {

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -301,6 +302,43 @@ TEST_F(ChannelTest, ASecondProgramCannotTakeTheNameAndAStaleSocketIsReplaced) {
     platform::CopyDataChannel replacing;
     EXPECT_TRUE(replacing.Listen(staleName));
     EXPECT_TRUE(platform::SendCopyData(staleName, 1, "x", 1));
+}
+
+// One instance runs per display: each has a channel of its own, and the tool
+// started on one display reaches only the program of that display.
+TEST_F(ChannelTest, EachDisplayHasAChannelOfItsOwn) {
+    struct DisplayGuard {
+        std::optional<std::string> old;
+        DisplayGuard() {
+            if (const char* value = std::getenv("DISPLAY"))
+                old = value;
+        }
+        ~DisplayGuard() { old ? ::setenv("DISPLAY", old->c_str(), 1) : ::unsetenv("DISPLAY"); }
+    } guard;
+    const char* displays[] = {":91", ":92.0"};
+    platform::CopyDataChannel channels[2];
+    std::vector<QByteArray> heard[2];
+    for (int i = 0; i < 2; ++i) {
+        ::setenv("DISPLAY", displays[i], 1);
+        ASSERT_TRUE(channels[i].Listen(name)) << displays[i];
+        EXPECT_NE(channels[i].Path(), channel.Path());
+        QObject::connect(
+            &channels[i], &platform::CopyDataChannel::CopyData,
+            [&heard, i](quint64, const QByteArray& data) { heard[i].push_back(data); });
+    }
+    EXPECT_NE(channels[0].Path(), channels[1].Path());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(displays[i]);
+        ::setenv("DISPLAY", displays[i], 1);
+        const QByteArray text = QByteArray("Pondel is ok! ") + displays[i];
+        EXPECT_EQ(RunTool({QString::fromStdString(name), QString::fromLatin1(text)}), 0);
+        ASSERT_TRUE(WaitFor([&] { return !heard[i].empty(); }));
+        EXPECT_EQ(heard[i], std::vector<QByteArray>{text + '\0'});
+    }
+    EXPECT_EQ(heard[0].size(), 1u);
+    // The display the test started on (the fixture's channel) heard neither.
+    guard.old ? ::setenv("DISPLAY", guard.old->c_str(), 1) : ::unsetenv("DISPLAY");
+    EXPECT_TRUE(Settle().empty());
 }
 
 TEST_F(ChannelTest, AnotherUserIsTurnedAway) {

@@ -20,6 +20,7 @@
 #include "platform/X11InstanceMark.h"
 #include "player/ShockwaveFlash.h"
 #include "res/dialogs/Dialogs.h"
+#include "web/WebBrowser2.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractNativeEventFilter>
@@ -32,11 +33,14 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace shelltest;
@@ -90,6 +94,43 @@ public:
 private:
     bool m_seen = false;
     unsigned long m_type = 0;
+};
+
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget* watched, QEvent::Type type, int& count) : m_type(type), m_count(count) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
+// A page all green, on a server of its own on 127.0.0.1.
+struct GreenPageServer {
+    GreenPageServer() {
+        server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<body style='margin:0;background:#00ff00'></body>", "text/html");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        serving = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~GreenPageServer() {
+        server.stop();
+        serving.join();
+    }
+    httplib::Server server;
+    int port = 0;
+    std::thread serving;
 };
 
 class TrayOwner : public QWidget, public platform::NotifyIconSink {
@@ -310,31 +351,47 @@ TEST_F(DesktopTest, AMainWindowMappedFromOutsideShowsItselfFullyPainted) {
     }
 }
 
-// Qt gives a shown window a new X window when its surface changes (the first
-// web view inside makes it an OpenGL window): the instance mark moves along,
-// so that a second start still finds the running one.
-TEST_F(DesktopTest, TheInstanceMarkFollowsTheWindowToANewXWindow) {
-    class Recreatable : public QWidget {
+// A window whose first web page shows only after it is on the screen, as the
+// main window's: it keeps its one X window (Qt would replace it to compose
+// the page with OpenGL, a blink and a new window to the window manager), and
+// the instance mark stays where a second start looks for it.
+TEST_F(DesktopTest, AWindowKeepsItsXWindowWhenItsFirstWebPageShows) {
+    const platform::DialogTemplate form{
+        1,   "MS Shell Dlg",
+        9,   200,
+        150, platform::DS_POPUP,
+        "",  {{1032, platform::ControlClass::Placeholder, "", 0, 0, 200, 150}}};
+    class PageWindow : public platform::CDialog {
     public:
-        void Recreate() {
-            destroy();
-            create();
-            show();
-        }
-    } window;
-    window.resize(200, 100);
-    platform::SetProp(&window, "lalora-mark-test", PROP_INSTANCE_MARK);
-    window.show();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return x.Viewable(window.winId()); }));
-    EXPECT_EQ(platform::FindTopLevelWindowWithProperty("lalora-mark-test", PROP_INSTANCE_MARK),
-              window.winId());
+        using CDialog::CDialog;
+        CWebBrowser2 browser;
 
-    const unsigned long before = window.winId();
-    window.Recreate();
+    protected:
+        void DoDataExchange() override { browser.SubclassDlgItem(1032, this); }
+    } dialog(form);
+    ASSERT_TRUE(dialog.Create());
+    platform::SetProp(&dialog, "lalora-keep-test", PROP_INSTANCE_MARK);
+    const unsigned long window = dialog.internalWinId();
+    int changes = 0;
+    EventCounter counter(&dialog, QEvent::WinIdChange, changes);
+    dialog.show();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return x.Viewable(window); }));
+
+    GreenPageServer pages;
+    ASSERT_GT(pages.port, 0);
+    dialog.browser.Navigate("http://127.0.0.1:" + std::to_string(pages.port) + "/");
     ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return window.winId() != before && x.Viewable(window.winId()); }));
-    EXPECT_EQ(platform::FindTopLevelWindowWithProperty("lalora-mark-test", PROP_INSTANCE_MARK),
-              window.winId());
+        [&] {
+            const QImage shot = x.Capture(dialog.internalWinId());
+            return !shot.isNull() && shot.pixel(100, 75) == qRgb(0, 255, 0);
+        },
+        std::chrono::seconds(30)))
+        << "the page was never painted";
+    EXPECT_EQ(dialog.internalWinId(), window);
+    EXPECT_EQ(changes, 0) << "the window got a new X window";
+    EXPECT_EQ(platform::FindTopLevelWindowWithProperty("lalora-keep-test", PROP_INSTANCE_MARK),
+              window);
+    dialog.DestroyWindow();
 }
 
 // A window destroyed with a painted web page inside, as the main window with

@@ -146,3 +146,22 @@ TEST(ShellOpen, HandsOnlyWebAndMailAddressesToTheOpener) {
     EXPECT_EQ(opened,
               (std::vector<std::string>{"http://a.test/", "HTTPS://b.test/x", "mailto:c@d.test"}));
 }
+
+// A window made for another one (the skin chooser for the main window) gets a
+// native window of its own; the owner's controls stay drawn by the owner.
+// Made native, they could not be painted in an OpenGL-composed owner (grey
+// blocks after a minimise).
+TEST(Dialog, AnOwnedWindowLeavesItsOwnersControlsDrawnByTheOwner) {
+    RecordingDialog owner;
+    ASSERT_TRUE(owner.Create());
+    owner.show();
+    const DialogTemplate popup{2, "MS Shell Dlg", 9, 40, 40, DS_POPUP, "", {}};
+    CDialog owned(popup, &owner);
+    ASSERT_TRUE(owned.Create(&owner));
+    EXPECT_TRUE(owned.isWindow());
+    EXPECT_NE(owned.internalWinId(), 0u);
+    for (int id : {11, 12, 13, 21, 22, 30, 31, 32})
+        EXPECT_EQ(owner.GetDlgItem(id)->internalWinId(), 0u) << "control " << id << " is native";
+    owned.DestroyWindow();
+    owner.DestroyWindow();
+}

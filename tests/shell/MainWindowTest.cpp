@@ -8,21 +8,28 @@
 #include "external/skin/SkinState.h"
 #include "mainwnd/AboutDlg.h"
 #include "mainwnd/BBDlg.h"
+#include "player/DlgPlayer.h"
+#include "skin/DlgSkin.h"
 #include "platform/Config.h"
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
 #include "platform/Menu.h"
+#include "platform/QtTranslations.h"
 #include "platform/Window.h"
 #include "player/ShockwaveFlash.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
+#include "tests/support/Readable.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -33,6 +40,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -196,6 +204,41 @@ TEST_F(MainWindowTest, CloseQuestionAnsweredNoKeepsRunningAndYesExits) {
     EXPECT_FALSE(dialog->IsWindowCreated());
     EXPECT_EQ(g_bExiting, 1);
     EXPECT_FALSE(dialog->m_trayIcon.IsEnabled());
+}
+
+// The real box, as the program shows it with Qt's Chinese texts: 是 and 否,
+// and 否 keeps the program running.
+TEST_F(MainWindowTest, TheCloseQuestionAsksInChinese) {
+    ASSERT_TRUE(platform::UseChineseQtTexts()) << "Qt's Chinese translations are missing";
+    auto dialog = CreateMainWindow();
+    platform::SetMessageBoxHook({});
+    QStringList buttons;
+    QString question;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        look.stop();
+        question = box->text();
+        QList<QAbstractButton*> shown = box->buttons();
+        std::sort(shown.begin(), shown.end(),
+                  [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+        QAbstractButton* no = nullptr;
+        for (QAbstractButton* button : shown) {
+            buttons << testsupport::ShownText(button->text());
+            if (buttons.back() == QStringLiteral(u"否"))
+                no = button;
+        }
+        (no ? no : shown.back())->click();
+    });
+    look.start(10);
+    dialog->SendCommand(IDC_BTN_CLOSE);
+    EXPECT_EQ(question, QStringLiteral(u"您确定要退出Lalora吗？"));
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral(u"是"), QStringLiteral(u"否")}))
+        << buttons.join(' ').toStdString();
+    EXPECT_TRUE(dialog->IsWindowCreated());
+    EXPECT_EQ(g_bExiting, 0);
 }
 
 TEST_F(MainWindowTest, EnterDoesNothingAndEscEndsWithoutTheQuestion) {
@@ -408,6 +451,93 @@ TEST_F(MainWindowTest, ColourShiftChangesTheDrawnButtons) {
     SkinDLL_SetHSB(0, 0, 0);
     EXPECT_EQ(SkinState::Instance().Hsb().hue, 0);
     EXPECT_NE(plain, shifted);
+}
+
+// Over the accessibility bus every control a person can press has a name: the
+// picture-only frame and player buttons theirs, the rest their text. Each
+// window the program opens is looked at while it is up.
+TEST_F(MainWindowTest, EveryControlOfEveryWindowHasAName) {
+    auto dialog = CreateMainWindow();
+    // The start-up tick makes the panels (the player's buttons among them).
+    ASSERT_TRUE(testsupport::WaitFor([&] { return dialog->m_pDlgPlayer != nullptr; }));
+    EXPECT_EQ(testsupport::UnnamedControls(dialog.get()), QStringList());
+    const std::pair<QWidget*, const char*> named[] = {
+        {dialog->GetDlgItem(IDC_BTN_CLOSE), kNameClose},
+        {dialog->GetDlgItem(IDC_BTN_MAXIMIZE), kNameMaximize},
+        {dialog->GetDlgItem(IDC_BTN_MINIMIZE), kNameMinimize},
+        {dialog->GetDlgItem(IDC_BTN_MENU), kNameMenu},
+        {dialog->GetDlgItem(IDC_BTN_FEEDBACK), kNameFeedback},
+        {dialog->GetDlgItem(IDC_BTN_SKIN), kNameSkin},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_OPEN), kNameFavourite},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_PLAY), kNamePlay},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_PAUSE), kNamePause},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_STOP), kNameStop},
+        {dialog->m_pDlgPlayer->GetDlgItem(IDC_BTN_FULL), kNameFullScreen},
+    };
+    for (const auto& [control, name] : named) {
+        ASSERT_NE(control, nullptr) << name;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << name;
+        EXPECT_EQ(accessible->text(QAccessible::Name), platform::GbkToQString(name));
+        EXPECT_EQ(accessible->role(), QAccessible::PushButton) << name;
+    }
+    // The maximise button says what it does now.
+    const auto maximiseName = [&] {
+        return QAccessible::queryAccessibleInterface(dialog->GetDlgItem(IDC_BTN_MAXIMIZE))
+            ->text(QAccessible::Name);
+    };
+    dialog->Maximize();
+    EXPECT_EQ(maximiseName(), platform::GbkToQString(kNameRestore));
+    dialog->Restore();
+    EXPECT_EQ(maximiseName(), platform::GbkToQString(kNameMaximize));
+
+    // The skin chooser, a window of its own.
+    dialog->SendCommand(IDC_BTN_SKIN);
+    ASSERT_NE(dialog->m_pDlgSkin, nullptr);
+    EXPECT_EQ(testsupport::UnnamedControls(dialog->m_pDlgSkin), QStringList());
+
+    // The pop-ups and the dialogs, each looked at while it is up, then closed.
+    platform::SetMenuHook({});
+    struct Seen {
+        QString what;
+        QStringList unnamed;
+        int controls = 0;
+    };
+    std::vector<Seen> seen;
+    const auto lookAtTheNextWindow = [&](const char* what) {
+        auto* look = new QTimer;
+        QObject::connect(look, &QTimer::timeout, [&seen, look, what] {
+            QWidget* up = QApplication::activePopupWidget();
+            if (!up)
+                up = QApplication::activeModalWidget();
+            if (!up || !up->isVisible())
+                return;
+            look->stop();
+            look->deleteLater();
+            seen.push_back({QString::fromUtf8(what), testsupport::UnnamedControls(up),
+                            static_cast<int>(up->findChildren<QAbstractButton*>().size() +
+                                             up->actions().size())});
+            up->close();
+        });
+        look->start(10);
+    };
+    lookAtTheNextWindow("tray menu");
+    dialog->OnTrayNotify(136, platform::WM_RBUTTONUP);
+    lookAtTheNextWindow("menu button pop-up");
+    dialog->SendCommand(IDC_BTN_MENU);
+    lookAtTheNextWindow("about box");
+    dialog->SendCommand(ID_MENU_ABOUT);
+    lookAtTheNextWindow("settings");
+    dialog->SendCommand(ID_MENU_SETTINGS);
+    lookAtTheNextWindow("feedback");
+    dialog->SendCommand(IDC_BTN_FEEDBACK);
+    ASSERT_EQ(seen.size(), 5u);
+    for (const Seen& window : seen) {
+        EXPECT_EQ(window.unnamed, QStringList()) << window.what.toStdString();
+        if (window.what != QLatin1String("feedback")) {  // nothing but its page
+            EXPECT_GT(window.controls, 0) << window.what.toStdString();
+        }
+    }
 }
 
 TEST(RandomBetween, StaysInRangeAndVaries) {

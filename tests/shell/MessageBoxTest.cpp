@@ -1,6 +1,9 @@
-// The real message box (no hook): texts are shown as they are, markup and all.
+// The real message box (no hook): texts are shown as they are, markup and all,
+// and its standard buttons speak Chinese.
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/QtTranslations.h"
+#include "tests/support/Readable.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -21,11 +25,13 @@ struct Seen {
     QString labelText;
     int labelHeight = 0;
     int plainHeight = 0;
+    QStringList buttons;  // as shown, without their shortcut marks
+    int result = 0;
 };
 
-// Shows a real box with `text`, looks at it once it is up and presses its
-// first button.
-Seen ShowAndLook(const std::string& text) {
+// Shows a real box with `text` and `flags`, looks at it once it is up and
+// presses its first button.
+Seen ShowAndLook(const std::string& text, unsigned flags = platform::MB_ICONERROR) {
     Seen seen;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -51,10 +57,16 @@ Seen ShowAndLook(const std::string& text) {
             seen.labelHeight = label->heightForWidth(label->width());
             seen.plainHeight = plain.heightForWidth(label->width());
         }
-        box->buttons().front()->click();
+        // In the order they stand in the box.
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+        for (QAbstractButton* button : buttons)
+            seen.buttons << testsupport::ShownText(button->text());
+        buttons.front()->click();
     });
     look.start(10);
-    platform::MessageBox(nullptr, text, "Vantri.Lalora", platform::MB_ICONERROR);
+    seen.result = platform::MessageBox(nullptr, text, "Vantri.Lalora", flags);
     return seen;
 }
 
@@ -72,6 +84,31 @@ TEST(MessageBox, ShowsMarkupAsPlainText) {
         EXPECT_EQ(seen.labelText, platform::GbkToQString(text));
         // Laid out as the plain characters: no heading, no picture, no line break.
         EXPECT_EQ(seen.labelHeight, seen.plainHeight);
+    }
+}
+
+TEST(MessageBox, StandardButtonsSpeakChinese) {
+    ASSERT_TRUE(platform::UseChineseQtTexts()) << "Qt's Chinese translations are missing";
+    struct Case {
+        unsigned flags;
+        QStringList buttons;
+        int firstButtonResult;
+    };
+    const Case cases[] = {
+        {platform::MB_OK, {QStringLiteral(u"确定")}, platform::IDOK},
+        {platform::MB_OK | platform::MB_ICONERROR, {QStringLiteral(u"确定")}, platform::IDOK},
+        {platform::MB_OKCANCEL, {QStringLiteral(u"确定"), QStringLiteral(u"取消")}, platform::IDOK},
+        // The close question's flags.
+        {platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2,
+         {QStringLiteral(u"是"), QStringLiteral(u"否")},
+         platform::IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const Seen seen = ShowAndLook("您确定要退出Lalora吗？", c.flags);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.buttons, c.buttons) << seen.buttons.join(' ').toStdString();
+        EXPECT_EQ(seen.result, c.firstButtonResult);
     }
 }
 

@@ -12,7 +12,10 @@
 #include "res/dialogs/Dialogs.h"
 #include "tests/skinengine/SampleWindow.h"
 #include "tests/support/CatalogueFixture.h"
+#include "tests/support/Readable.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSlider>
@@ -22,12 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
 
 using namespace res;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -310,6 +315,60 @@ TEST_F(SkinChooserTest, OpensUnderTheButtonAndHidesWhenItLosesTheActivation) {
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->geometry(), QRect(342 - 138, 428, 138, 197));
     EXPECT_EQ(Slider(IDC_SLIDER_HUE)->value(), -60);
+}
+
+// Over the accessibility bus the chooser is its sliders and every item the
+// skin draws on it, each with a name; a press through the bus clicks the item
+// as the mouse would. Items of a page not shown are there but invisible.
+TEST_F(SkinChooserTest, EveryDrawnItemHasANameAndAPressAction) {
+    chooser->ShowUnder(QRect(700, 130, 42, 28));
+    EXPECT_EQ(testsupport::UnnamedControls(chooser.get()), QStringList());
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(chooser.get());
+    ASSERT_NE(window, nullptr);
+    std::map<QString, QAccessibleInterface*> byName;
+    QStringList shown;
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface* child = window->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(window->indexOfChild(child), i);
+        byName[child->text(QAccessible::Name)] = child;
+        if (!child->state().invisible)
+            shown << child->text(QAccessible::Name);
+    }
+    // The colour page: its three tabs, eight colours and four sliders.
+    shown.sort();
+    QStringList colourPage = {u"色调"_s, u"饱和"_s, u"亮度"_s, u"透明"_s, u"颜色"_s,
+                              u"纹理"_s, u"主题"_s, u"浅棕"_s, u"橙色"_s, u"绿色"_s,
+                              u"青色"_s, u"天蓝"_s, u"蓝色"_s, u"紫色"_s, u"灰色"_s};
+    colourPage.sort();
+    EXPECT_EQ(shown, colourPage);
+    for (const QString& name : {u"纹理 1"_s, u"纹理 8"_s, u"无纹理"_s, u"阳光"_s, u"海洋"_s})
+        EXPECT_TRUE(byName.count(name) && byName[name]->state().invisible) << name.toStdString();
+
+    // Pressed through the bus: the blue preset, then the texture page.
+    const auto press = [&](const QString& name) {
+        ASSERT_TRUE(byName.count(name)) << name.toStdString();
+        QAccessibleActionInterface* action = byName[name]->actionInterface();
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        action->doAction(QAccessibleActionInterface::pressAction());
+    };
+    press(u"蓝色"_s);
+    EXPECT_EQ(Applied(), std::make_tuple(-150, -25, 0));
+    press(u"纹理"_s);
+    EXPECT_TRUE(byName[u"纹理"_s]->state().checked);
+    EXPECT_FALSE(byName[u"颜色"_s]->state().checked);
+    EXPECT_FALSE(byName[u"纹理 1"_s]->state().invisible);
+    EXPECT_TRUE(byName[u"蓝色"_s]->state().invisible);
+    // An item's place is where the skin draws it, on the screen.
+    const QRect place = byName[u"纹理 1"_s]->rect();
+    EXPECT_TRUE(chooser->geometry().contains(place)) << place.x() << "," << place.y();
+    EXPECT_EQ(window->childAt(place.center().x(), place.center().y()), byName[u"纹理 1"_s]);
+    press(u"纹理 1"_s);
+    EXPECT_EQ(chooser->Texture(), "skin.texture11");
+    // A hidden item does nothing when pressed.
+    press(u"灰色"_s);
+    EXPECT_EQ(Applied(), std::make_tuple(10, -30, 0));
 }
 
 }  // namespace

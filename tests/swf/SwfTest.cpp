@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "Swf.h"
+#include "swf/Swf.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -139,6 +139,65 @@ TEST_F(BrowserTest, AnAlertLoopShowsAFewBoxesAndThePageGoesOn) {
         EXPECT_EQ(boxes.boxes[i].text, "again " + std::to_string(i));
 }
 
+// The allowance is the program's, not each page's: the ad, movie and shop
+// pages are all loaded at once. A page out of sight shows no box at all.
+TEST_F(BrowserTest, AlertLoopsOfSeveralPagesShareOneAllowanceAndHiddenPagesShowNone) {
+    const std::string loop =
+        "<script>window.onload = function () {"
+        "  for (var i = 0; i < 40; i++) alert('again ' + i);"
+        "  document.title = 'done:' + confirm('still there?'); };</script>";
+    server.SetPage("/loop", loop);
+    const QString done = QStringLiteral("document.title == 'done:false'");
+
+    QWidget hiddenPanel;  // never shown, as the ad panel behind a playing title
+    CWebBrowser2 hidden;
+    ASSERT_TRUE(hidden.Create(&hiddenPanel, QRect(0, 0, 400, 300), 1032));
+    hidden.Navigate(server.Url("/loop"));
+    ASSERT_TRUE(WaitForScript(hidden.Site(), done));
+    EXPECT_TRUE(boxes.boxes.empty()) << "a hidden page's alerts return at once";
+
+    QWidget otherWindow;
+    otherWindow.resize(400, 300);
+    otherWindow.show();
+    CWebBrowser2 other;
+    ASSERT_TRUE(other.Create(&otherWindow, QRect(0, 0, 400, 300), 1032));
+    other.Navigate(server.Url("/loop"));
+    browser->Navigate(server.Url("/loop"));
+    ASSERT_TRUE(WaitForScript(other.Site(), done));
+    ASSERT_TRUE(WaitForScript(browser->Site(), done));
+    EXPECT_EQ(boxes.boxes.size(), CCustomControlSite::kMaxBoxes) << "for both pages together";
+    for (const auto& box : boxes.boxes)
+        EXPECT_NE(box.owner, &hidden);
+}
+
+// What the control loads for an address: web addresses as they are, one
+// without a scheme as an http one, nothing else.
+TEST(BrowserAddresses, WebAddressesLoadAsTheyAreAndAddressesWithoutASchemeAsHttp) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://a.test/x?y=1", "http://a.test/x?y=1"},
+        {"HTTPS://b.test/", "HTTPS://b.test/"},
+        {"about:blank", "about:blank"},
+        {"www.example.com/a", "http://www.example.com/a"},
+        {"localhost:8080/page", "http://localhost:8080/page"},
+        {"127.0.0.1:27183/bbad.asp?from=movie", "http://127.0.0.1:27183/bbad.asp?from=movie"},
+        {"动画.test/小星星", "http://动画.test/小星星"},
+        // Refused: local files and paths, script addresses, other schemes.
+        {"file:///etc/hostname", ""},
+        {"FILE:///etc/hostname", ""},
+        {"/etc/hostname", ""},
+        {"javascript:alert(1)", ""},
+        {"data:text/html,<p>x</p>", ""},
+        {"mailto:a@b.test", ""},
+        {"ftp://e.test/", ""},
+        {"about:config", ""},
+        {"http://", ""},
+        {"C:\\cartoon.htm", ""},
+        {"", ""},
+    };
+    for (const auto& [address, loaded] : cases)
+        EXPECT_EQ(CWebBrowser2::LoadableAddress(address), loaded) << address;
+}
+
 TEST_F(BrowserTest, PagesAndTheirFramesFindNoExternalObject) {
     const std::string probe =
         "<script>window.before = typeof window.external;"

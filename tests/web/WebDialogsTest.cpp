@@ -213,11 +213,13 @@ TEST_F(WebDialogsTest, AnAdPanelTheMainWindowHidStaysHiddenWhenItsPageReloadsIts
 TEST_F(WebDialogsTest, TheMoviePanelsPagesAndItsTitlePageMark) {
     server.SetPage(kMoviePage, "<p>movie</p>");
     server.SetPage("/cartoon/1", "<p>cartoon</p>");
+    server.SetPage("/cartoon/2", "<p>another cartoon</p>");
     CDlgMovie movie;
     Record(movie.Browser());
     Place(movie);
     const std::string start = server.Url(kMoviePage);
     const std::string cartoon = server.Url("/cartoon/1");
+    const std::string typed = server.Url("/cartoon/2").substr(std::string("http://").size());
     ASSERT_TRUE(WaitForDocument(start));
     EXPECT_FALSE(movie.isVisible()) << "the movie panel never shows itself";
 
@@ -228,8 +230,14 @@ TEST_F(WebDialogsTest, TheMoviePanelsPagesAndItsTitlePageMark) {
         bool loads;
     } steps[] = {
         {"", start, false, true},  // the empty text always loads the start page
+        // Refused whole: the page and its new-window rule stay as they were.
+        {"file:///etc/hostname", start, false, false},
         {cartoon, cartoon, true, true},
         {cartoon, cartoon, true, false},  // the page shown: only shows the panel
+        {"javascript:alert(1)", cartoon, true, false},
+        {"/etc/hostname", cartoon, true, false},
+        // Without a scheme, an http address.
+        {typed, "http://" + typed, true, true},
         {"", start, false, true},
     };
     for (const auto& step : steps) {
@@ -245,10 +253,12 @@ TEST_F(WebDialogsTest, TheMoviePanelsPagesAndItsTitlePageMark) {
         }
         EXPECT_EQ(movie.Browser().GetLocationURL(), step.url);
     }
-    // Loaded once at creation and once for each empty text; the cartoon once.
+    // Loaded once at creation and once for each empty text; each cartoon once.
     EXPECT_EQ(Count("nav:" + start), 3);
     EXPECT_EQ(Count("nav:" + cartoon), 1);
     EXPECT_EQ(server.Hits("/cartoon/1"), 1);
+    EXPECT_EQ(server.Hits("/cartoon/2"), 1);
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 void Key(QWidget* target, int key, const QString& text) {

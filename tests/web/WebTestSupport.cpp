@@ -3,6 +3,7 @@
 #include "platform/Config.h"
 #include "platform/Window.h"
 #include "player/ShockwaveFlash.h"
+#include "web/CustomControlSite.h"
 #include "web/WebBrowser2.h"
 
 #include <QApplication>
@@ -146,6 +147,8 @@ ConfigForTest::ConfigForTest(const std::string& webServer) {
 }
 
 BoxRecorder::BoxRecorder() {
+    // The program's allowance of script boxes is shared by all pages and tests.
+    CCustomControlSite::ForgetScriptBoxes();
     platform::SetMessageBoxHook([this](const platform::MessageBoxCall& call) {
         boxes.push_back(call);
         return static_cast<int>(platform::IDOK);

@@ -1,6 +1,7 @@
 // Sends one copy-data frame to a running program, as the updater does to say
 // it is done:
 //   lalora-copydata <executable base name> <text> [cbData]
+// It reaches the program of the user's session on the display DISPLAY names.
 // The data is the text with its terminating NUL; cbData defaults to that
 // length. A smaller cbData sends only that many bytes (as the message would
 // copy them); a larger one claims bytes that are never sent, a frame the

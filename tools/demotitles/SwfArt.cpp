@@ -5,15 +5,15 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "SwfEncoding.h"
+#include "swf/Assembly.h"
 
 namespace demotitles {
 namespace {
 
 using swf::Bytes;
-using swf::detail::BitWriter;
-using swf::detail::ByteWriter;
-using swf::detail::SignedBitCount;
+using swf::assembly::BitWriter;
+using swf::assembly::ByteWriter;
+using swf::assembly::SignedBitCount;
 
 constexpr int kVersion = 8;
 constexpr std::uint16_t kEnd = 0, kShowFrame = 1, kSetBackgroundColor = 9, kDefineSound = 14,
@@ -373,8 +373,8 @@ Bytes DefineShape3Body(std::uint16_t id, const Picture& picture) {
     }
     ByteWriter out;
     out.U16(id);
-    out.Append(swf::detail::Rect(Twips(bounds.left()), Twips(bounds.right()), Twips(bounds.top()),
-                                 Twips(bounds.bottom())));
+    out.Append(swf::assembly::Rect(Twips(bounds.left()), Twips(bounds.right()), Twips(bounds.top()),
+                                   Twips(bounds.bottom())));
     const Layer& first = picture.front();
     out.Append(LayerStyles(first));
     out.U8((1u << 4) | (first.outlineWidth > 0 ? 1u : 0u));
@@ -428,12 +428,12 @@ void MovieBuilder::StartSound(int frame, std::uint16_t sound) {
 }
 
 Bytes MovieBuilder::Finish(bool compressed) const {
-    swf::detail::TagStream tags;
+    swf::assembly::TagStream tags;
     const auto tag = [&tags](std::uint16_t code, const Bytes& body) {
-        tags.Tag(static_cast<swf::detail::TagCode>(code), body);
+        tags.Tag(static_cast<swf::assembly::TagCode>(code), body);
     };
-    tag(kFileAttributes, swf::detail::FileAttributesBody(false));
-    tag(kSetBackgroundColor, swf::detail::BackgroundBody(m_background));
+    tag(kFileAttributes, swf::assembly::FileAttributesBody(false));
+    tag(kSetBackgroundColor, swf::assembly::BackgroundBody(m_background));
     for (std::size_t i = 0; i < m_definitions.size(); ++i)
         tag(m_definitionIsSound[i] ? kDefineSound : kDefineShape3, m_definitions[i]);
 
@@ -463,8 +463,8 @@ Bytes MovieBuilder::Finish(bool compressed) const {
         tag(kShowFrame, {});
     }
     tag(kEnd, {});
-    return swf::detail::AssembleMovie(kVersion, {m_width, m_height, m_frameRate, m_frameCount},
-                                      tags, compressed);
+    return swf::assembly::AssembleMovie(kVersion, {m_width, m_height, m_frameRate, m_frameCount},
+                                        tags, compressed);
 }
 
 }  // namespace demotitles

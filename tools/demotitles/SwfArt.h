@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "Swf.h"
+#include "swf/Swf.h"
 
 namespace demotitles {
 

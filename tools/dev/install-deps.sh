@@ -6,10 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev qt6-multimedia-dev
+  qt6-translations-l10n
   libsqlcipher-dev sqlcipher libcurl4-openssl-dev libpugixml-dev libx11-dev
-  zlib1g-dev liblzma-dev
+  zlib1g-dev liblzma-dev libsodium-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   fonts-wqy-zenhei xvfb xauth xdotool x11-utils imagemagick trayer curl
+  dbus-daemon at-spi2-core python3-pyatspi
+  openbox tint2 xcompmgr weston xwayland qt6-wayland
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Swf.h"
+#include "swf/Swf.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ int Usage() {
     std::cerr << "usage:\n"
                  "  lalora-swf info FILE\n"
                  "  lalora-swf movie OUT [--frames N] [--rate R] [--size WxH] [--as3] [--sound]\n"
-                 "                       [--compress] [--bg RRGGBB]\n"
+                 "                       [--compress] [--bg RRGGBB] [--fails-at-start]\n"
+                 "    --fails-at-start: an AS3 movie whose own script fails as it starts\n"
                  "  lalora-swf bridge TITLE.swf URL OUT\n";
     return 2;
 }
@@ -70,6 +71,9 @@ int Movie(const std::vector<std::string>& args) {
             options.withSound = true;
         } else if (a == "--compress") {
             options.compressed = true;
+        } else if (a == "--fails-at-start") {
+            options.script = swf::Script::As3;
+            options.failsAtStart = true;
         } else if (a == "--frames" && hasValue) {
             ok = ParseNumber(args[++i], options.frameCount) && options.frameCount > 0;
         } else if (a == "--rate" && hasValue) {

@@ -6,17 +6,35 @@
 #include <algorithm>
 #include <optional>
 
-#include "Abc.h"
-#include "Avm1.h"
-#include "Swf.h"
-#include "SwfEncoding.h"
+#include "swf/Assembly.h"
+#include "swf/Swf.h"
 
 namespace swf {
 namespace {
 
-using detail::Action;
-using detail::Avm1Code;
-using detail::Op;
+using assembly::Action;
+using assembly::Avm1Code;
+using assembly::Op;
+
+// The title's address as it may stand in a movie's string: NUL, controls,
+// spaces and bytes outside ASCII percent-encoded (an already encoded '%' is
+// kept).
+std::string EscapeUrl(std::string_view url) {
+    static constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : url) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b <= 0x20 || b >= 0x7F || kUnsafe.find(ch) != std::string_view::npos) {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 constexpr int kAvm1MinVersion = 8;  // ExternalInterface
 constexpr int kAvm2MinVersion = 9;
@@ -179,10 +197,10 @@ Bytes Avm1BridgeActions(const std::string& url) {
 
 // ---- ActionScript 3 titles: the title goes into a Loader -------------------
 
-using Body = detail::AbcFile::Body;
+using Body = assembly::AbcFile::Body;
 
 struct Names {
-    explicit Names(detail::AbcFile& abc)
+    explicit Names(assembly::AbcFile& abc)
         : loader(abc.QName("", "laloraLoader")),
           content(abc.QName("", "content")),
           clip(abc.QName("", "laloraTitleClip")),
@@ -194,7 +212,7 @@ struct Names {
 };
 
 // this.loader.content
-void PushContent(detail::AbcCode& c, const Names& n) {
+void PushContent(assembly::AbcCode& c, const Names& n) {
     c.Do(Op::GetLocal0);
     c.Do(Op::GetProperty, n.loader);
     c.Do(Op::GetProperty, n.content);
@@ -258,10 +276,10 @@ Body CommandMethod(const Names& n, std::uint32_t method, int paramCount,
 }
 
 Bytes Avm2BridgeAbc(const std::string& url) {
-    detail::AbcFile abc;
+    assembly::AbcFile abc;
     const Names n(abc);
     const auto gotoAndStop = abc.QName("", "gotoAndStop");
-    const auto noArgument = [](detail::AbcCode&) { return 0; };
+    const auto noArgument = [](assembly::AbcCode&) { return 0; };
 
     // The methods carry the callback names: MovieClip already owns the plain ones.
     std::vector<std::pair<std::string, Body>> methods;
@@ -270,7 +288,7 @@ Bytes Avm2BridgeAbc(const std::string& url) {
     methods.emplace_back("laloraCurrentFrame",
                          QueryMethod(n, abc.QName("", "currentFrame"), Op::Decrement, 0));
     methods.emplace_back("laloraGotoFrame",
-                         CommandMethod(n, gotoAndStop, 1, [](detail::AbcCode& c) {
+                         CommandMethod(n, gotoAndStop, 1, [](assembly::AbcCode& c) {
                              c.Do(Op::GetLocal1);
                              c.Do(Op::ConvertD);
                              c.Do(Op::Increment);
@@ -278,7 +296,7 @@ Bytes Avm2BridgeAbc(const std::string& url) {
                          }));
     methods.emplace_back("laloraPlay", CommandMethod(n, abc.QName("", "play"), 0, noArgument));
     methods.emplace_back("laloraStop", CommandMethod(n, abc.QName("", "stop"), 0, noArgument));
-    methods.emplace_back("laloraRewind", CommandMethod(n, gotoAndStop, 0, [](detail::AbcCode& c) {
+    methods.emplace_back("laloraRewind", CommandMethod(n, gotoAndStop, 0, [](assembly::AbcCode& c) {
                              c.PushByte(1);
                              return 1;
                          }));
@@ -343,23 +361,23 @@ Bytes Avm2BridgeAbc(const std::string& url) {
 }  // namespace
 
 Bytes WriteBridge(const SwfInfo& title, const std::string& titleUrl) {
-    const std::string url = detail::EscapeUrl(titleUrl);
-    detail::TagStream tags;
-    tags.Tag(detail::kFileAttributes, detail::FileAttributesBody(title.isAs3));
-    tags.Tag(detail::kSetBackgroundColor, detail::BackgroundBody(title.backgroundRgb));
+    const std::string url = EscapeUrl(titleUrl);
+    assembly::TagStream tags;
+    tags.Tag(assembly::kFileAttributes, assembly::FileAttributesBody(title.isAs3));
+    tags.Tag(assembly::kSetBackgroundColor, assembly::BackgroundBody(title.backgroundRgb));
     int version = 0;
     if (title.isAs3) {
         version = std::max(title.version, kAvm2MinVersion);
-        tags.Tag(detail::kDoAbc, detail::DoAbcBody(Avm2BridgeAbc(url)));
-        tags.Tag(detail::kSymbolClass, detail::SymbolClassBody("LaloraBridge"));
+        tags.Tag(assembly::kDoAbc, assembly::DoAbcBody(Avm2BridgeAbc(url)));
+        tags.Tag(assembly::kSymbolClass, assembly::SymbolClassBody("LaloraBridge"));
     } else {
         version = std::max(title.version, kAvm1MinVersion);
-        tags.Tag(detail::kDoAction, Avm1BridgeActions(url));
+        tags.Tag(assembly::kDoAction, Avm1BridgeActions(url));
     }
-    tags.Tag(detail::kShowFrame);
-    tags.Tag(detail::kEnd);
-    const detail::Frame frame{title.stageWidth, title.stageHeight, title.frameRate, 1};
-    return detail::AssembleMovie(version, frame, tags, false);
+    tags.Tag(assembly::kShowFrame);
+    tags.Tag(assembly::kEnd);
+    const assembly::Frame frame{title.stageWidth, title.stageHeight, title.frameRate, 1};
+    return assembly::AssembleMovie(version, frame, tags, false);
 }
 
 }  // namespace swf

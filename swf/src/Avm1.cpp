@@ -1,8 +1,9 @@
-#include "Avm1.h"
+// The ActionScript 1/2 assembler: action records, labels and branches.
+#include "swf/Assembly.h"
 
 #include <stdexcept>
 
-namespace swf::detail {
+namespace swf::assembly {
 namespace {
 
 constexpr std::uint8_t kPush = 0x96, kIf = 0x9D, kDefineFunction = 0x9B, kGetUrl2 = 0x9A;
@@ -94,4 +95,4 @@ Bytes Avm1Code::Finish(bool withEnd) const {
     return out.Take();
 }
 
-}  // namespace swf::detail
+}  // namespace swf::assembly

@@ -1,7 +1,8 @@
 #pragma once
 // Reading and writing Flash movies (.swf): the header facts the player needs,
 // small real movies for tests and the demo, and the bridge movies through which
-// the player drives a title.
+// the player drives a title. With Assembly.h (movies written tag by tag) this is
+// all the library offers; what is under swf/src/ is its own.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,13 +42,16 @@ struct MovieOptions {
     Script script = Script::As2;
     bool withSound = false;
     bool compressed = false;  // CWS
+    // AS3 only: the document class throws an Error as it is constructed, as a
+    // movie does whose own script fails when it starts.
+    bool failsAtStart = false;
 };
 
 // A small real movie whose picture changes on every frame: a square of side
 // min(width, height) / 4, vertically centred, whose left edge moves from 0 to
 // width - side over the frames (frame i of n at (width - side) * i / (n - 1))
 // and whose colour changes with it, over the background colour. AS3 movies
-// carry a document class (a plain MovieClip); the sound is a quarter-second
+// carry a document class (a plain MovieClip, or one that fails); the sound is a quarter-second
 // event tone started on the first frame. Values are clamped to what the format
 // holds (1..65535 frames, 1..8191 pixels).
 Bytes WriteMovie(const MovieOptions& options);

@@ -4,16 +4,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "Abc.h"
-#include "Swf.h"
-#include "SwfEncoding.h"
+#include "swf/Assembly.h"
+#include "swf/Swf.h"
 
 namespace swf {
 namespace {
 
-using detail::BitWriter;
-using detail::ByteWriter;
-using detail::TagStream;
+using assembly::BitWriter;
+using assembly::ByteWriter;
+using assembly::TagStream;
 
 constexpr std::uint16_t kSquareId = 1, kToneId = 2, kDepth = 1;
 constexpr int kAs2Version = 8, kAs3Version = 10;
@@ -26,7 +25,7 @@ struct Placement {
 Bytes SquareShape(std::int32_t side) {
     ByteWriter out;
     out.U16(kSquareId);
-    out.Append(detail::Rect(0, side, 0, side));
+    out.Append(assembly::Rect(0, side, 0, side));
     out.U8(1);  // one fill style: solid black, tinted when placed
     out.U8(0x00);
     out.U8(0);
@@ -39,12 +38,12 @@ Bytes SquareShape(std::int32_t side) {
     bits.Bits(0, 4);        // line index bits
     bits.Bits(0, 1);        // style change record
     bits.Bits(0b00011, 5);  // fill style 0 and move-to
-    const int moveBits = detail::SignedBitCount(0);
+    const int moveBits = assembly::SignedBitCount(0);
     bits.Bits(static_cast<std::uint32_t>(moveBits), 5);
     bits.SignedBits(0, moveBits);
     bits.SignedBits(0, moveBits);
     bits.Bits(1, 1);  // fill style 0 = 1
-    const int n = detail::SignedBitCount(side);
+    const int n = assembly::SignedBitCount(side);
     const std::pair<std::int32_t, bool> edges[] = {
         {side, false}, {side, true}, {-side, false}, {-side, true}};
     for (const auto& [delta, vertical] : edges) {
@@ -69,14 +68,14 @@ Bytes Place(const Placement& p, bool first) {
         out.U16(kSquareId);
     BitWriter bits;
     bits.Bits(0, 2);  // no scale, no rotation
-    const int t = detail::SignedBitCount({p.x, p.y});
+    const int t = assembly::SignedBitCount({p.x, p.y});
     bits.Bits(static_cast<std::uint32_t>(t), 5);
     bits.SignedBits(p.x, t);
     bits.SignedBits(p.y, t);
     bits.Flush();
     // Colour transform with alpha: add terms only; black plus the terms is the colour.
     bits.Bits(0b10, 2);
-    const int c = detail::SignedBitCount(255);
+    const int c = assembly::SignedBitCount(255);
     bits.Bits(static_cast<std::uint32_t>(c), 4);
     for (const std::uint32_t v : {p.rgb >> 16, (p.rgb >> 8) & 0xFF, p.rgb & 0xFF, 0u})
         bits.SignedBits(static_cast<std::int32_t>(v), c);
@@ -111,17 +110,25 @@ Bytes StartTone() {
     return {static_cast<std::uint8_t>(kToneId), static_cast<std::uint8_t>(kToneId >> 8), 0};
 }
 
-// The document class an ActionScript 3 movie needs for its main timeline.
-Bytes MovieClass() {
-    detail::AbcFile abc;
-    detail::AbcFile::Body ctor;
-    ctor.code.Do(detail::Op::GetLocal0);
-    ctor.code.Do(detail::Op::PushScope);
-    ctor.code.Do(detail::Op::GetLocal0);
-    ctor.code.Do(detail::Op::ConstructSuper, 0);
-    ctor.code.Do(detail::Op::ReturnVoid);
+// The document class an ActionScript 3 movie needs for its main timeline;
+// `fails`: its constructor throws once the clip itself is built.
+Bytes MovieClass(bool fails) {
+    assembly::AbcFile abc;
+    assembly::AbcFile::Body ctor;
+    ctor.code.Do(assembly::Op::GetLocal0);
+    ctor.code.Do(assembly::Op::PushScope);
+    ctor.code.Do(assembly::Op::GetLocal0);
+    ctor.code.Do(assembly::Op::ConstructSuper, 0);
+    if (fails) {
+        const std::uint32_t error = abc.QName("", "Error");
+        ctor.code.Do(assembly::Op::FindPropStrict, error);
+        ctor.code.Do(assembly::Op::PushString, abc.String("the movie's own script failed"));
+        ctor.code.Do(assembly::Op::ConstructProp, error, 1);
+        ctor.code.Do(assembly::Op::Throw);
+    }
+    ctor.code.Do(assembly::Op::ReturnVoid);
     abc.AddClass("LaloraMovie", abc.QName("flash.display", "MovieClip"), std::move(ctor), {}, {});
-    return detail::DoAbcBody(abc.Finish());
+    return assembly::DoAbcBody(abc.Finish());
 }
 
 }  // namespace
@@ -135,16 +142,16 @@ Bytes WriteMovie(const MovieOptions& options) {
     const std::int32_t travel = std::max(0, width * 20 - side);
 
     TagStream tags;
-    tags.Tag(detail::kFileAttributes, detail::FileAttributesBody(as3));
-    tags.Tag(detail::kSetBackgroundColor, detail::BackgroundBody(options.backgroundRgb));
+    tags.Tag(assembly::kFileAttributes, assembly::FileAttributesBody(as3));
+    tags.Tag(assembly::kSetBackgroundColor, assembly::BackgroundBody(options.backgroundRgb));
     if (as3) {
-        tags.Tag(detail::kDoAbc, MovieClass());
-        tags.Tag(detail::kSymbolClass, detail::SymbolClassBody("LaloraMovie"));
+        tags.Tag(assembly::kDoAbc, MovieClass(options.failsAtStart));
+        tags.Tag(assembly::kSymbolClass, assembly::SymbolClassBody("LaloraMovie"));
     }
-    tags.Tag(detail::kDefineShape, SquareShape(side));
+    tags.Tag(assembly::kDefineShape, SquareShape(side));
     if (options.withSound) {
-        tags.Tag(detail::kDefineSound, Tone());
-        tags.Tag(detail::kStartSound, StartTone());
+        tags.Tag(assembly::kDefineSound, Tone());
+        tags.Tag(assembly::kStartSound, StartTone());
     }
     for (int i = 0; i < frames; ++i) {
         const double progress = frames > 1 ? static_cast<double>(i) / (frames - 1) : 0;
@@ -152,13 +159,14 @@ Bytes WriteMovie(const MovieOptions& options) {
         p.x = static_cast<std::int32_t>(std::lround(travel * progress));
         p.y = (height * 20 - side) / 2;
         p.rgb = HueColour(progress);
-        tags.Tag(detail::kPlaceObject2, Place(p, i == 0));
-        tags.Tag(detail::kShowFrame);
+        tags.Tag(assembly::kPlaceObject2, Place(p, i == 0));
+        tags.Tag(assembly::kShowFrame);
     }
-    tags.Tag(detail::kEnd);
+    tags.Tag(assembly::kEnd);
 
-    const detail::Frame frame{width, height, options.frameRate, frames};
-    return detail::AssembleMovie(as3 ? kAs3Version : kAs2Version, frame, tags, options.compressed);
+    const assembly::Frame frame{width, height, options.frameRate, frames};
+    return assembly::AssembleMovie(as3 ? kAs3Version : kAs2Version, frame, tags,
+                                   options.compressed);
 }
 
 }  // namespace swf

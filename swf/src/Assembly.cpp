@@ -1,4 +1,6 @@
-#include "SwfEncoding.h"
+// Byte and bit writers, the tag stream, the movie file around it and the usual
+// tag bodies.
+#include "swf/Assembly.h"
 
 #include <zlib.h>
 
@@ -7,7 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace swf::detail {
+namespace swf::assembly {
 
 void ByteWriter::F64(double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
@@ -144,21 +146,4 @@ Bytes SymbolClassBody(std::string_view className) {
     return out.Take();
 }
 
-std::string EscapeUrl(std::string_view url) {
-    static constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : url) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b <= 0x20 || b >= 0x7F || kUnsafe.find(ch) != std::string_view::npos) {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
-}  // namespace swf::detail
+}  // namespace swf::assembly

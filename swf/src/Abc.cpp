@@ -1,9 +1,10 @@
-#include "Abc.h"
+// The ActionScript 3 assembler: constant pool, methods, classes, the ABC file.
+#include "swf/Assembly.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace swf::detail {
+namespace swf::assembly {
 namespace {
 
 constexpr std::size_t kUnbound = SIZE_MAX;
@@ -206,4 +207,4 @@ Bytes AbcFile::Finish() const {
     return out.Take();
 }
 
-}  // namespace swf::detail
+}  // namespace swf::assembly

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "Swf.h"
+#include "swf/Swf.h"
 
 namespace swf {
 namespace {
