@@ -53,8 +53,8 @@ void FillHistory(store::ParentsStore& parents) {
         const QDate day = kToday.addDays(-back);
         std::vector<store::TitlePlayDelta> titles;
         for (int t = 0; t < kTitles; ++t)
-            titles.push_back({day, "儿歌第" + std::to_string(t) + "首", "儿歌", 60 + t * 7, 1 + t % 3,
-                              day.startOfDay(Qt::UTC).addSecs(3600 + t)});
+            titles.push_back({day, "儿歌第" + std::to_string(t) + "首", "儿歌", 60 + t * 7,
+                              1 + t % 3, day.startOfDay(Qt::UTC).addSecs(3600 + t)});
         parents.SaveUsage({{day, 1800}}, titles, kToday);
         parents.Log({{day.startOfDay(Qt::UTC).addSecs(7200), day},
                      store::ParentsEventKind::ExtraTime,
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
 
     store::ParentsStore parents(scratch.Path());
     const double saveMs = MillisecondsPerRun(500, [&](int i) {
-        parents.SaveUsage({{kToday, 1}},
-                          {{kToday, "儿歌第1首", "儿歌", 1, i % 2, QDateTime::currentDateTimeUtc()}},
-                          kToday);
+        parents.SaveUsage(
+            {{kToday, 1}},
+            {{kToday, "儿歌第1首", "儿歌", 1, i % 2, QDateTime::currentDateTimeUtc()}}, kToday);
     });
     std::printf("save on the caller's thread:               %8.3f ms\n", saveMs);
 
@@ -138,9 +138,10 @@ int main(int argc, char** argv) {
 
     playtime::SystemClock clock;
     const double idle = CpuWhile(cpuSeconds, [] {});
+    // The folder outlives the store that holds its lock.
+    testsupport::ScratchDir bare;
     std::unique_ptr<store::ParentsStore> noRulesStore;
     std::unique_ptr<playtime::TimeKeeper> keeper;
-    testsupport::ScratchDir bare;
     const double noRules = CpuWhile(cpuSeconds, [&] {
         noRulesStore = std::make_unique<store::ParentsStore>(bare.Path());
         keeper = std::make_unique<playtime::TimeKeeper>(clock, *noRulesStore);
@@ -152,8 +153,9 @@ int main(int argc, char** argv) {
         keeper->TitleStarted("儿歌第1首", "儿歌");
     });
     keeper.reset();
-    std::printf("CPU over %d s of play: nothing %.1f ms, keeper without rules %.1f ms, "
-                "with rules %.1f ms (%.3f%% of a core)\n",
-                cpuSeconds, idle, noRules, withRules, withRules / (cpuSeconds * 10.0));
+    std::printf(
+        "CPU over %d s of play: nothing %.1f ms, keeper without rules %.1f ms, "
+        "with rules %.1f ms (%.3f%% of a core)\n",
+        cpuSeconds, idle, noRules, withRules, withRules / (cpuSeconds * 10.0));
     return 0;
 }

@@ -1,7 +1,7 @@
 // The parent's code: what is refused as no code at all (never counted), the
 // hash that is kept instead of the digits, and the keypad's lock-out, which a
 // restart does not end.
-#include "ParentsTestSupport.h"
+#include "tests/support/ParentsTestSupport.h"
 
 #include "store/ParentCode.h"
 #include "store/ParentsStore.h"
@@ -38,7 +38,11 @@ std::vector<Entry> Entries() {
         {"a sign", "-1234", CodeEntryProblem::NotDigits},
         {"a decimal point", "12.34", CodeEntryProblem::NotDigits},
         {"full-width digits", "１２３４", CodeEntryProblem::NotDigits},
-        {"a NUL inside", std::string("12\0" "34", 5), CodeEntryProblem::NotDigits},
+        {"a NUL inside",
+         std::string("12\0"
+                     "34",
+                     5),
+         CodeEntryProblem::NotDigits},
         {"3 digits", "123", CodeEntryProblem::TooShort},
         {"9 digits", "123456789", CodeEntryProblem::TooLong},
         {"40 digits", std::string(40, '7'), CodeEntryProblem::TooLong},

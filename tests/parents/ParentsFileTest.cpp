@@ -2,7 +2,7 @@
 // short, empty, written with another key, in a folder that takes no writes,
 // removed, held by another instance, made by a newer version. Nothing is ever
 // overwritten or deleted, and the health tells the corner what happened.
-#include "ParentsTestSupport.h"
+#include "tests/support/ParentsTestSupport.h"
 
 #include "store/Connection.h"
 #include "store/ParentsSql.h"

@@ -1,7 +1,7 @@
 // "Parents.dat" read and written through the store: made on the first write
 // only, every kind of record kept across a reopen, the corner's queries, the
 // pruning of old days, a schema brought forward with its data.
-#include "ParentsTestSupport.h"
+#include "tests/support/ParentsTestSupport.h"
 
 #include "store/Connection.h"
 #include "store/ParentsSql.h"
@@ -86,9 +86,9 @@ TEST(ParentsStore, KeepsEveryKindOfRecordAcrossAReopen) {
         ASSERT_TRUE(store.SaveRules(SomeRules()));
         ASSERT_TRUE(store.SaveCode(code));
         ASSERT_TRUE(store.SaveSettings(settings));
-        ASSERT_TRUE(store.SaveUsage({{monday, 600}, {monday.addDays(1), 30}},
-                                    {{monday, "小兔子乖乖", "儿歌", 200, 2, At(2024, 6, 3, 10).utc}},
-                                    monday.addDays(1)));
+        ASSERT_TRUE(store.SaveUsage(
+            {{monday, 600}, {monday.addDays(1), 30}},
+            {{monday, "小兔子乖乖", "儿歌", 200, 2, At(2024, 6, 3, 10).utc}}, monday.addDays(1)));
         ASSERT_TRUE(store.SaveUsage({{monday, 15}}, {}, monday.addDays(1)));
         ASSERT_TRUE(store.SaveGrants(grants));
         ASSERT_TRUE(store.Log({At(2024, 6, 3, 18), store::ParentsEventKind::ExtraTime, 15, {}}));

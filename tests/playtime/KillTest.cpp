@@ -31,7 +31,8 @@ TEST(KilledWhilePlaying, LosesAtMostThirtySecondsAndGivesNoFreshBudget) {
     }
     QProcess player;
     player.start(PLAYTIME_CHILD, {Folder(scratch), "play"});
-    ASSERT_TRUE(testsupport::WaitFor([&] { return player.canReadLine(); }, std::chrono::seconds(60)))
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return player.canReadLine(); }, std::chrono::seconds(60)))
         << player.readAllStandardError().toStdString();
     EXPECT_EQ(player.readLine().trimmed(), "played 600");
 

@@ -7,7 +7,7 @@
 #include "player/playtime/TimeKeeper.h"
 
 #include "store/ParentsStore.h"
-#include "tests/parents/ParentsTestSupport.h"
+#include "tests/support/ParentsTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -80,7 +80,8 @@ void ReadOnlyFolder::SetImmutable(bool on) {
 
 std::vector<BrokenFile> BrokenFiles() {
     auto cut = [](std::size_t keep) {
-        return [keep](const std::string& good) { return good.substr(0, std::min(keep, good.size())); };
+        return
+            [keep](const std::string& good) { return good.substr(0, std::min(keep, good.size())); };
     };
     return {
         {"zero bytes", [](const std::string&) { return std::string(); }},
@@ -97,8 +98,9 @@ std::vector<BrokenFile> BrokenFiles() {
         {"random bytes", [](const std::string&) { return RandomBytes(64 * 1024); }},
         {"written with another key",
          [](const std::string&) {
-             return DatabaseBytes("x'00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF'",
-                                  parents_sql::SchemaSteps()[0]);
+             return DatabaseBytes(
+                 "x'00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF'",
+                 parents_sql::SchemaSteps()[0]);
          }},
         {"unencrypted",
          [](const std::string&) { return DatabaseBytes(nullptr, parents_sql::SchemaSteps()[0]); }},
