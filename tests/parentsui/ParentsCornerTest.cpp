@@ -54,8 +54,13 @@ protected:
         corner->show();
         return corner;
     }
+    // The keypad the parent sees (the 密码 page holds another, out of sight).
     static parents::Keypad* PadOf(QWidget* window) {
-        return window->findChild<parents::Keypad*>("keypad");
+        for (parents::Keypad* pad : window->findChildren<parents::Keypad*>("keypad")) {
+            if (pad->isVisibleTo(window))
+                return pad;
+        }
+        return nullptr;
     }
     static QString Prompt(parents::Keypad* pad) {
         return pad->findChild<QLabel*>("keypadPrompt")->text();
