@@ -99,9 +99,14 @@ TEST_F(ParentsTimeTest, WithoutARuleNothingShowsAndTitlesPlay) {
     EXPECT_FALSE(Part().Indicator()->isVisible());
     EXPECT_FALSE(Screen().isVisible());
     EXPECT_TRUE(PlayTitle("小星星"));
+    // Ten minutes of play: the time is kept for the parents' record, and no
+    // rule, picture or screen comes of it.
+    Tick(std::chrono::minutes(10));
+    EXPECT_EQ(Part().Keeper().State(), TimeState::NoRules);
+    EXPECT_FALSE(Part().Indicator()->isVisible());
     EXPECT_FALSE(Part().Notice()->isVisible());
-    EXPECT_FALSE(std::filesystem::exists(Part().Store().FilePath()))
-        << "nothing is written before a parent sets something";
+    EXPECT_FALSE(Screen().isVisible());
+    EXPECT_FALSE(Part().Store().Rules().HasAnyRule());
 }
 
 TEST_F(ParentsTimeTest, TheFiveMinuteWarningPulsesAndShowsAPictureWhileTheTitlePlays) {
