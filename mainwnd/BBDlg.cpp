@@ -157,8 +157,8 @@ bool CBBDlg::OnInitDialog() {
     if (m_bAdRotation)
         m_timers.SetTimer(IDT_ADLINK, kAdLinkPeriodMs);
     m_timers.SetTimer(IDT_STARTUP, kStartupDelayMs);
-    m_parents = new ParentsPart(*this, ParentsPart::SystemClock(),
-                                store::ParentsStore::DefaultFolder());
+    m_parents =
+        new ParentsPart(*this, ParentsPart::SystemClock(), store::ParentsStore::DefaultFolder());
     m_parents->WatchPage(&m_browser);
     LayoutControls();
     m_initialised = true;
@@ -189,8 +189,9 @@ void CBBDlg::LayoutControls() {
     place(m_treeCatalogue, 2, 135, 205, h - 166);
     place(&m_browser, 2, 106, w - 4, h - 137);
     place(m_pDlgMovie, 207, 106, w - 209, h - 137);
+    // The time indicator joins the skin button at the tab row's right end.
     if (m_parents)
-        m_parents->Place(QRect(207, 106, w - 209, h - 137), QPoint(w - 8, kParentsIndicatorTop));
+        m_parents->Place(QRect(207, 106, w - 209, h - 137), GetDlgItem(IDC_BTN_SKIN)->geometry());
     platform::TrimWorkingSet();
 }
 

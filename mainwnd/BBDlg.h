@@ -54,8 +54,6 @@ enum ViewMode : int {
 
 // The top client strip that acts as the caption.
 inline constexpr int kCaptionStripHeight = 30;
-// The top of the parents' time indicator, at the right end of the tab row.
-inline constexpr int kParentsIndicatorTop = 78;
 
 // lo + (r mod (hi − lo + 1)) with r a 15-bit pseudo-random value; the generator
 // is seeded with the time on first use.

@@ -24,6 +24,7 @@ using timescreens::TimeScreen;
 namespace {
 
 constexpr double kNoticeShare = 0.3;  // of the content area's shorter side
+constexpr int kIndicatorGap = 8;      // between the indicator and the control beside it
 
 }  // namespace
 
@@ -72,13 +73,14 @@ store::Moment ParentsPart::Now() const {
     return store::Moment{m_clock->Wall().Utc(), m_keeper->Today()};
 }
 
-void ParentsPart::Place(const QRect& contentArea, const QPoint& indicatorTopRight) {
+void ParentsPart::Place(const QRect& contentArea, const QRect& indicatorBeside) {
     m_content = contentArea;
     m_screen->setGeometry(contentArea);
     const int side =
         static_cast<int>(std::min(contentArea.width(), contentArea.height()) * kNoticeShare);
     m_notice->setGeometry(contentArea.right() - side - 12, contentArea.top() + 12, side, side);
-    m_indicator->move(indicatorTopRight.x() - m_indicator->width(), indicatorTopRight.y());
+    m_indicator->move(indicatorBeside.left() - kIndicatorGap - m_indicator->width(),
+                      indicatorBeside.center().y() - m_indicator->height() / 2);
 }
 
 void ParentsPart::WatchPlayer(CDlgPlayer* player) {

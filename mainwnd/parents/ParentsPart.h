@@ -42,8 +42,9 @@ public:
     static const playtime::Clock& SystemClock();
 
     // --- what the main window tells and asks
-    // The content area (the screens cover it) and the tab row's free end (the indicator).
-    void Place(const QRect& contentArea, const QPoint& indicatorTopRight);
+    // The content area (the screens cover it) and the control in the tab row
+    // the indicator stands left of, centred on its height.
+    void Place(const QRect& contentArea, const QRect& indicatorBeside);
     void WatchPlayer(CDlgPlayer* player);
     // A panel that shows a cartoon or club page: counted while shown, hidden
     // while the time is up.

@@ -59,7 +59,7 @@ TimePage::TimePage(store::ParentsStore& store, QWidget* parent)
                        res::kRuleBudget);
     m_budget->setSingleStep(5);
     grid->addWidget(m_budgetOn, row, 0);
-    grid->addWidget(m_budget, row++, 1);
+    grid->addWidget(m_budget, row++, 1, Qt::AlignLeft);
 
     m_windowOn = AddCheck(res::kRuleWindow);
     m_from = new QTimeEdit(this);
@@ -82,7 +82,7 @@ TimePage::TimePage(store::ParentsStore& store, QWidget* parent)
 
     m_grace = AddSpin(0, store::DayRules::kMaxGraceMinutes, res::kRuleGrace);
     grid->addWidget(new QLabel(Text(res::kRuleGrace), this), row, 0);
-    grid->addWidget(m_grace, row++, 1);
+    grid->addWidget(m_grace, row++, 1, Qt::AlignLeft);
 
     m_restOn = AddCheck(res::kRuleRest);
     m_restEvery = AddSpin(store::DayRules::kMinRestEveryMinutes,

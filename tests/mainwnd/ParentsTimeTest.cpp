@@ -119,6 +119,12 @@ TEST_F(ParentsTimeTest, TheFiveMinuteWarningPulsesAndShowsAPictureWhileTheTitleP
         },
         24);
     EXPECT_TRUE(Part().Indicator()->isVisible());
+    // In the tab row, left of the skin button and on its height.
+    const QRect indicator = Part().Indicator()->geometry();
+    const QRect skin = dialog->GetDlgItem(res::IDC_BTN_SKIN)->geometry();
+    EXPECT_LT(indicator.right(), skin.left());
+    EXPECT_NEAR(indicator.center().y(), skin.center().y(), 1);
+    EXPECT_LT(indicator.bottom(), 106) << "above the content area";
     EXPECT_EQ(Part().Keeper().State(), TimeState::Counting);
     ASSERT_TRUE(PlayTitle("小星星"));
     Tick(std::chrono::minutes(1) + 1s);
