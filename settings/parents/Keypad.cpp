@@ -51,6 +51,7 @@ Keypad::Keypad(QWidget* parent) : QWidget(parent) {
     m_dots->setAccessibleName(Text(res::kKeypadShown));
     QFont dotsFont = m_dots->font();
     dotsFont.setPixelSize(30);
+    dotsFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);  // each digit a dot of its own
     m_dots->setFont(dotsFont);
     m_message = new QLabel(this);
     m_message->setObjectName("keypadMessage");
