@@ -225,6 +225,19 @@ void ParentsPart::Unblock() {
         m_player->OnPlay();
 }
 
+void ParentsPart::KeepPicturesOnTop(QObject* shown) {
+    // A panel of the main window made or shown after a screen went up (the
+    // home page at start, the player) would cover it.
+    const auto* widget = qobject_cast<QWidget*>(shown);
+    if (!widget || widget->parentWidget() != &m_main || widget == m_screen || widget == m_notice ||
+        widget == m_indicator)
+        return;
+    for (QWidget* picture : {static_cast<QWidget*>(m_screen), static_cast<QWidget*>(m_notice)}) {
+        if (picture->isVisible())
+            QMetaObject::invokeMethod(picture, &QWidget::raise, Qt::QueuedConnection);
+    }
+}
+
 void ParentsPart::HidePages() {
     for (const QPointer<QWidget>& page : m_pages)
         if (page && page->isVisible())
@@ -258,6 +271,8 @@ bool ParentsPart::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowStateChange)
         return false;
+    if (type == QEvent::Show)
+        KeepPicturesOnTop(watched);
     if (watched == &m_main || watched == m_player.data()) {
         ReportWindow();
         return false;

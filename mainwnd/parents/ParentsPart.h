@@ -77,6 +77,7 @@ private:
     void Block(playtime::TimeState state);
     void Unblock();
     void HidePages();
+    void KeepPicturesOnTop(QObject* shown);
     void ReportWindow();
     store::Moment Now() const;
 

@@ -150,6 +150,17 @@ TEST_F(ParentsTimeTest, TimesUpHoldsTitlesBackHidesPagesAndTheParentsCodeGivesFi
     ASSERT_TRUE(Screen().isVisible());
     EXPECT_EQ(Screen().Shown(), TimeScreen::Kind::TimesUp);
     EXPECT_EQ(Screen().geometry(), QRect(207, 106, dialog->width() - 209, dialog->height() - 137));
+    // A panel shown later (as the home page is at start) stays below the screen.
+    auto* late = new QWidget(dialog.get());
+    late->setGeometry(Screen().geometry());
+    late->show();
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            return Screen().isAncestorOf(dialog->childAt(Screen().geometry().center())) ||
+                   dialog->childAt(Screen().geometry().center()) == &Screen();
+        },
+        5s));
+    delete late;
 
     // The tree starts nothing; the child sees the empty sand-glass.
     dialog->GetDlgItemAs<QAbstractButton>(res::IDC_RADIO_SONGS)->click();
