@@ -17,6 +17,7 @@
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
 #include "settings/CacheFolder.h"
+#include "parents/ParentsPart.h"
 
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -156,6 +157,17 @@ bool CBBDlg::OnInitDialog() {
 
     m_links.Start();
     m_timers.SetTimer(IDT_STARTUP, kStartupDelayMs);
+    // The parents' time: it watches the pages and the player the panels create,
+    // may hold a title back, and is reached from both menus after "设置".
+    m_parents =
+        new ParentsPart(*this, ParentsPart::SystemClock(), store::ParentsStore::DefaultFolder());
+    m_panels.WatchCreation([this](CDlgPlayer* player) { m_parents->WatchPlayer(player); },
+                           [this](QWidget* page) { m_parents->WatchPage(page); });
+    m_parents->WatchPage(&m_panels.Browser());
+    m_activation.SetStartGate(
+        [this](const std::string& path) { return m_parents->MayStartTitle(path); });
+    AddMenuItem(ID_TRAY_PARENTS, kMenuParents, [this] { m_parents->OpenCorner(); });
+    LayoutControls();
     return true;
 }
 
@@ -169,6 +181,9 @@ void CBBDlg::LayoutControls() {
         platform::MoveWindow(GetDlgItem(IDC_LINK_TEXT), 207, h - 21, w - 350, 30);
         platform::MoveWindow(m_progress, w - 108, h - 20, 100, 10);
     }
+    // The time indicator stands left of the skin button.
+    if (m_parents)
+        m_parents->Place(PanelHost::ContentArea(w, h), GetDlgItem(IDC_BTN_SKIN)->geometry());
     platform::TrimWorkingSet();
 }
 

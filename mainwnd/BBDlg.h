@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+class ParentsPart;
 class QProgressBar;
 class QTreeWidgetItem;
 
@@ -156,6 +157,8 @@ private:
     // The updater's acknowledgement arrives here (the program's WM_COPYDATA); a
     // child of the window, so it goes with it.
     platform::CopyDataChannel m_copyData;
+    // The parents' time and corner: a child of this window.
+    ParentsPart* m_parents = nullptr;
 };
 
 // The main window, set by its OnInitDialog.

@@ -58,12 +58,24 @@ bool PanelHost::CreateAdPanel() {
 
 bool PanelHost::CreateMoviePanel() {
     m_pDlgMovie = new CDlgMovie;
-    return m_pDlgMovie->Create(&m_window);
+    const bool created = m_pDlgMovie->Create(&m_window);
+    if (m_pageCreated)
+        m_pageCreated(m_pDlgMovie);
+    return created;
 }
 
 bool PanelHost::CreatePlayerPanel() {
     m_pDlgPlayer = new CDlgPlayer(m_catalogue);
-    return m_pDlgPlayer->Create(&m_window);
+    const bool created = m_pDlgPlayer->Create(&m_window);
+    if (m_playerCreated)
+        m_playerCreated(m_pDlgPlayer);
+    return created;
+}
+
+void PanelHost::WatchCreation(std::function<void(CDlgPlayer*)> player,
+                              std::function<void(QWidget*)> page) {
+    m_playerCreated = std::move(player);
+    m_pageCreated = std::move(page);
 }
 
 void PanelHost::ShowAdPanel(const std::string& url) {

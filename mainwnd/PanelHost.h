@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <string>
 
 class CDlgMovie;
@@ -69,8 +70,13 @@ public:
 
     const std::string& ShowAdUrl() const { return m_strShowAdUrl; }
 
-private:
+    // Each player and movie panel is handed to these as it is created.
+    void WatchCreation(std::function<void(CDlgPlayer*)> player,
+                       std::function<void(QWidget*)> page);
+    // Where the panels stand in a client area of w × h.
     static QRect ContentArea(int w, int h);
+
+private:
     void RaiseOverlay();
 
     platform::CDialog& m_window;
@@ -82,4 +88,6 @@ private:
     CWebBrowser2 m_browser;  // constructing it installs the program's site manager
     std::string m_strShowAdUrl;
     QPointer<QWidget> m_overlay;
+    std::function<void(CDlgPlayer*)> m_playerCreated;
+    std::function<void(QWidget*)> m_pageCreated;
 };

@@ -96,6 +96,9 @@ void TitleActivation::OnTitleReady() {
     m_panels.ShowBrowser(false);
     m_panels.HideAdPanel();
     m_panels.ResetMoviePanel();
+    // The parents' time may hold the title back; the child sees why.
+    if (m_mayStart && !m_mayStart(g_strTitlePath.Get()))
+        return;
     MarkPlayed(g_strTitlePath.Get());
     m_panels.PlayTitle(g_strTitlePath.Get());
     platform::TrimWorkingSet();

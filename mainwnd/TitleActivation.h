@@ -5,6 +5,7 @@
 // and plays when "100%" reaches edit 1028, in the home and title views.
 #include "TitleFetchView.h"
 
+#include <functional>
 #include <string>
 
 class CacheKeeper;
@@ -37,6 +38,10 @@ public:
     void ActivateTitle(QTreeWidgetItem* item, bool catalogueTree);
     // Edit 1028 changed: "100%" plays g_strTitlePath in the home and title views.
     void OnTitleReady();
+    // Asked before a fetched or cached title starts; false holds it back.
+    void SetStartGate(std::function<bool(const std::string&)> mayStart) {
+        m_mayStart = std::move(mayStart);
+    }
     // `path` is played now; the keeper never removes it while it plays.
     void MarkPlayed(const std::string& path);
     // Bar 1027's looks and the fetch's failure notice, once the window's controls exist.
@@ -49,6 +54,7 @@ private:
     PanelHost& m_panels;
     const CategoryView& m_categories;
     std::string m_strCachePath;
+    std::function<bool(const std::string&)> m_mayStart;
     // A title's fetch as the window shows it.
     TitleFetchView m_titleFetch;
 };

@@ -110,6 +110,8 @@ void CDlgPlayer::PlayFile(std::string path) {
     CreateFlash();
     OnPlay();
     RecordPlay();
+    m_bEndReported = false;
+    emit TitleBegan(m_strMovieTitle);
 }
 
 std::string CDlgPlayer::TitleFromPath(const std::string& path) {
@@ -176,6 +178,7 @@ void CDlgPlayer::OnPlay() {
     }
     platform::TrimWorkingSet();
     m_bActive = true;
+    SetPlayState(PlayState::Playing);
 }
 
 void CDlgPlayer::OnPause() {
@@ -190,6 +193,7 @@ void CDlgPlayer::OnPause() {
         m_nProgressTimer = IDT_PROGRESS;
     }
     m_bActive = true;
+    SetPlayState(PlayState::Paused);
 }
 
 void CDlgPlayer::OnStop() {
@@ -208,6 +212,27 @@ void CDlgPlayer::OnStop() {
     }
     m_seekBar.SetPos(0, true);
     m_bActive = false;
+    SetPlayState(PlayState::Stopped);
+}
+
+void CDlgPlayer::SetPlayState(PlayState state) {
+    if (m_playState == state)
+        return;
+    m_playState = state;
+    emit PlayStateChanged(state);
+}
+
+void CDlgPlayer::NoteEnd(int current, int total) {
+    if (total <= 0 || m_playState != PlayState::Playing)
+        return;
+    if (current >= total - 1 && !m_bEndReported) {
+        m_bEndReported = true;
+        emit PlayedToEnd();
+    } else if (current < total - 1 && m_bEndReported) {
+        // The movie went round again: another play of the title.
+        m_bEndReported = false;
+        emit TitleBegan(m_strMovieTitle);
+    }
 }
 
 void CDlgPlayer::OnSeek(CXScrollBar* scrollBar) {
@@ -230,6 +255,7 @@ void CDlgPlayer::OnTimer(unsigned id) {
     int current = m_pFlash->CurrentFrame();
     const int total = m_pFlash->GetTotalFrames();
     if (id == m_nProgressTimer) {
+        NoteEnd(current, total);
         if (total == FRAME_UNKNOWN)
             ShowStatus(res::kPlayerPreparing);
         // The thumb stays under the mouse while the button holds it.

@@ -56,6 +56,16 @@ public:
     void OnStop();
     void ToggleFullScreen();
 
+    enum class PlayState { Playing, Paused, Stopped };
+
+signals:
+    // What the parents' time counts: a title began (or began again after
+    // playing to its end), the movie plays, holds or stopped, it reached its
+    // last frame.
+    void TitleBegan(const std::string& title);
+    void PlayStateChanged(CDlgPlayer::PlayState state);
+    void PlayedToEnd();
+
 protected:
     void DoDataExchange() override;
     bool OnInitDialog() override;
@@ -68,6 +78,9 @@ protected:
 private:
     void OnAddFavourite();
     void RecordPlay();
+    void SetPlayState(PlayState state);
+    // Tells when the movie reaches its last frame, and when it starts again.
+    void NoteEnd(int current, int total);
     void CreateFlash();
     void DestroyFlash();
     void OnSeek(CXScrollBar* scrollBar);
@@ -85,6 +98,8 @@ private:
     WaitingPicture* m_waiting = nullptr;
     bool m_bFullScreen = false;
     bool m_bActive = false;
+    PlayState m_playState = PlayState::Stopped;
+    bool m_bEndReported = false;  // the last frame was reached and told
     std::unique_ptr<CShockwaveFlash> m_pFlash;
     std::string m_strMoviePath;
     std::string m_strMovieTitle;

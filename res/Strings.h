@@ -41,6 +41,8 @@ inline constexpr const char* kNameSkin = "换肤";
 inline constexpr const char* kMenuSettings = "设置";
 inline constexpr const char* kMenuHomepage = "Lalora官网";
 inline constexpr const char* kMenuAbout = "关于我们";
+// Also the parents' corner's window title and the tray menu's item.
+inline constexpr const char* kMenuParents = "家长中心";
 
 // Categories and home tabs (also the template's button texts).
 inline constexpr const char* kCategoryHome = "宝宝屋";
@@ -124,5 +126,78 @@ inline constexpr const char* kLoadFailedPage =
     "color:#fff;text-decoration:none;font-weight:bold}</style></head><body><div>"
     "<div class=\"cloud\"></div><h1>网络开小差啦</h1><p>请爸爸妈妈看看网络，再点下面试一试。</p>"
     "<a href=\"%1\">再试一次</a></div></body></html>";
+
+// The parents' corner: the keypad. Texts for the parent; the child sees pictures.
+inline constexpr const char* kKeypadClear = "清除";
+inline constexpr const char* kKeypadBack = "退格";
+inline constexpr const char* kKeypadOk = "确定";
+inline constexpr const char* kKeypadDigitFormat = "数字 %d";
+inline constexpr const char* kKeypadShown = "已输入的数字";
+inline constexpr const char* kCodeAsk = "请输入家长密码";
+inline constexpr const char* kCodeNewFirst = "请设置家长密码（4到8位数字）";
+inline constexpr const char* kCodeNewAgain = "请再输入一次新密码";
+inline constexpr const char* kCodeChangeCurrent = "请输入现在的家长密码";
+inline constexpr const char* kCodeNotTheSame = "两次输入的不一样，请重新设置";
+inline constexpr const char* kCodeOnlyDigits = "只能输入数字";
+inline constexpr const char* kCodeTooShort = "至少要4位数字";
+inline constexpr const char* kCodeTooLong = "最多只能8位数字";
+inline constexpr const char* kCodeEmpty = "请先输入数字";
+inline constexpr const char* kCodeWrongFormat = "密码不对，还可以试 %d 次";
+inline constexpr const char* kCodeLockedFormat = "输错太多次，键盘已锁定，%s 后再试";
+inline constexpr const char* kCodeChanged = "家长密码已修改";
+inline constexpr const char* kCodeSet = "家长密码已设置";
+
+// The corner's pages.
+inline constexpr const char* kPageTime = "时间";
+inline constexpr const char* kPageRecord = "记录";
+inline constexpr const char* kPageCache = "缓存";
+inline constexpr const char* kPagePlayback = "播放";
+inline constexpr const char* kPageCode = "密码";
+inline constexpr const char* kPageComingFormat = "“%s”页面即将推出，敬请期待。";
+
+// The time page.
+inline constexpr const char* kWeekdays[7] = {"星期一", "星期二", "星期三", "星期四",
+                                             "星期五", "星期六", "星期日"};
+inline constexpr const char* kRuleBudget = "每天可以玩";
+inline constexpr const char* kRuleWindow = "允许的时间段";
+inline constexpr const char* kRuleWindowTo = "到";
+inline constexpr const char* kRuleGrace = "时间到后，正在播放的节目还可以播完（最多）";
+inline constexpr const char* kRuleRest = "休息提醒：每玩";
+inline constexpr const char* kRuleRestFor = "休息";
+inline constexpr const char* kRuleSound = "提醒时播放提示音";
+inline constexpr const char* kMinutesSuffix = " 分钟";
+inline constexpr const char* kRulesToAllDays = "把这一天的规则用到每一天";
+inline constexpr const char* kRulesSaved = "已保存";
+inline constexpr const char* kRulesWindowEmpty = "时间段的结束要晚于开始";
+inline constexpr const char* kRulesNotSaved = "没能保存，请检查数据文件夹";
+inline constexpr const char* kRulesNone = "还没有设置任何规则：Lalora 和原来一样使用。";
+inline constexpr const char* kTodayUsedFormat = "今天已经玩了 %d 分钟";
+
+// The store's health, on the corner's first page.
+inline constexpr const char* kHealthRemoved =
+    "家长中心的数据文件已被删除：原来的密码和规则都已清除，请重新设置。";
+inline constexpr const char* kHealthRestored =
+    "家长中心的数据文件损坏了，已另存一旁，现在使用的是最近一次完好的备份。";
+inline constexpr const char* kHealthNoCopy =
+    "家长中心的数据文件损坏了，已另存一旁，又没有备份：现在没有任何规则，请重新设置。";
+inline constexpr const char* kHealthReadOnly =
+    "数据文件夹不能写入：规则照样生效，但修改和用过的时间不会保存。";
+inline constexpr const char* kHealthInUse =
+    "另一个 Lalora 正在使用家长中心的数据文件：这里的修改不会保存。";
+inline constexpr const char* kHealthNewer =
+    "家长中心的数据文件来自更新版本的 Lalora：只读取，不会修改。";
+
+// What the child sees (and the parent's choices behind the lock).
+inline constexpr const char* kTimesUp = "今天的时间用完啦";
+inline constexpr const char* kBedtime = "该睡觉啦";
+inline constexpr const char* kRestText = "看看远处，休息一下眼睛";
+inline constexpr const char* kParentLock = "家长解锁";
+inline constexpr const char* kExtraMinutesFormat = "再玩 %d 分钟";
+inline constexpr const char* kRestOfDay = "今天不再限制";
+inline constexpr const char* kSkipRest = "跳过这次休息";
+inline constexpr const char* kIndicatorLeftFormat = "今天还可以玩 %d 分钟";
+inline constexpr const char* kIndicatorBedtimeFormat = "离睡觉还有 %d 分钟";
+inline constexpr const char* kIndicatorNoLimit = "今天不限时间";
+inline constexpr const char* kWarningPicture = "时间快到了";
 
 }  // namespace res

@@ -79,6 +79,7 @@ enum TrayCommand : int {
     ID_TRAY_UPGRADE = 32785,
     ID_TRAY_FEEDBACK = 32787,
     ID_TRAY_SETTINGS = 32788,
+    ID_TRAY_PARENTS = 32789,
 };
 
 inline constexpr int IDR_TRAY_MENU = 136;

@@ -65,6 +65,8 @@ protected:
                                "[VIEDO]\r\nViedoPath=" + cache.ProgramPath() + "videos\r\n");
         server->SetBody(shelltest::LinkList(3));
         g_bExiting = 0;
+        // "Parents.dat" goes to a scratch data folder, never the tester's own.
+        ::setenv("XDG_DATA_HOME", (cache.Path() / "data").c_str(), 1);
     }
     void TearDown() override {
         platform::SetMenuHook({});
@@ -278,9 +280,10 @@ TEST_F(MainWindowTest, TrayNotifications) {
     int chosen = 0;
     platform::SetMenuHook([&](const platform::MenuCall& call) {
         ++menus;
-        EXPECT_EQ(call.menu.Items().size(), 8u);
-        EXPECT_EQ(call.menu.DefaultItem(), 7);
-        EXPECT_EQ(call.menu.Items()[7].text, "退出");
+        EXPECT_EQ(call.menu.Items().size(), 9u);
+        EXPECT_EQ(call.menu.DefaultItem(), 8);
+        EXPECT_EQ(call.menu.Items()[1].text, "家长中心");
+        EXPECT_EQ(call.menu.Items()[8].text, "退出");
         EXPECT_EQ(call.owner, dialog.get());
         return chosen;
     });
@@ -326,11 +329,12 @@ TEST_F(MainWindowTest, MenuButtonOpensItsPopupUnderTheButton) {
     int chosen = ID_MENU_HOMEPAGE;
     platform::SetMenuHook([&](const platform::MenuCall& call) {
         shownAt = call.screenPoint;
-        EXPECT_EQ(call.menu.Items().size(), 4u);
+        EXPECT_EQ(call.menu.Items().size(), 5u);
         EXPECT_EQ(call.menu.Items()[0].text, "设置");
-        EXPECT_TRUE(call.menu.Items()[1].separator);
-        EXPECT_EQ(call.menu.Items()[2].text, "Lalora官网");
-        EXPECT_EQ(call.menu.Items()[3].text, "关于我们");
+        EXPECT_EQ(call.menu.Items()[1].text, "家长中心");
+        EXPECT_TRUE(call.menu.Items()[2].separator);
+        EXPECT_EQ(call.menu.Items()[3].text, "Lalora官网");
+        EXPECT_EQ(call.menu.Items()[4].text, "关于我们");
         return chosen;
     });
     dialog->SendCommand(IDC_BTN_MENU);

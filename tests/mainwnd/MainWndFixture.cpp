@@ -106,6 +106,9 @@ void MainWndTest::SetUp() {
     const char* path = std::getenv("PATH");
     m_oldPath = path ? path : "";
     ::setenv("PATH", (m_bin.Path().string() + ":" + m_oldPath).c_str(), 1);
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    m_oldDataHome = dataHome ? dataHome : "";
+    ::setenv("XDG_DATA_HOME", m_data.Path().c_str(), 1);
 
     CShockwaveFlash::SetRuffleFolder(LALORA_PROGRAM_DIR "/ruffle/");
     g_bExiting = 0;
@@ -129,6 +132,10 @@ void MainWndTest::TearDown() {
     platform::SetMessageBoxHook({});
     platform::SetShellOpenHook({});
     ::setenv("PATH", m_oldPath.c_str(), 1);
+    if (m_oldDataHome.empty())
+        ::unsetenv("XDG_DATA_HOME");
+    else
+        ::setenv("XDG_DATA_HOME", m_oldDataHome.c_str(), 1);
     catalogue.reset();
     server.reset();
     g_bExiting = 0;

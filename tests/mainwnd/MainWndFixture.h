@@ -102,6 +102,9 @@ private:
     testsupport::ScratchDir m_cache;
     testsupport::ScratchDir m_bin;
     std::string m_oldPath;
+    // The user's data folder ("Parents.dat"), never the tester's own.
+    testsupport::ScratchDir m_data;
+    std::string m_oldDataHome;
 };
 
 }  // namespace mainwndtest

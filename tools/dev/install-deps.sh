@@ -5,7 +5,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev qt6-multimedia-dev
+  qt6-translations-l10n
   libsqlcipher-dev sqlcipher libcurl4-openssl-dev libpugixml-dev libx11-dev
   zlib1g-dev liblzma-dev libsodium-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev

@@ -1,0 +1,48 @@
+#pragma once
+// The parents' corner, the window "家长中心": it opens on the keypad (the
+// first time it sets the code) and then shows its pages: 时间 (the rules),
+// 记录, 缓存 and 播放 (the parents' view), 密码 (change the code). What the
+// store has to tell the parent (a removed or damaged file, a folder that takes
+// no writes) stands above every page, the keypad included.
+#include "CodeGate.h"
+
+#include "store/ParentCode.h"
+
+#include <QDialog>
+
+class QStackedWidget;
+class QTabWidget;
+
+namespace store {
+class ParentsStore;
+}
+
+namespace parents {
+
+class TimePage;
+
+class ParentsCorner : public QDialog {
+    Q_OBJECT
+public:
+    ParentsCorner(store::ParentsStore& store, NowSource now, QWidget* parent = nullptr);
+
+    bool IsOpen() const;  // past the keypad
+    QTabWidget* Pages() const { return m_pages; }
+
+signals:
+    // The rules in the store changed.
+    void RulesSaved();
+
+private:
+    QWidget* Placeholder(const char* pageName);
+
+    store::ParentCode m_code;
+    QStackedWidget* m_stack = nullptr;
+    CodeGate* m_gate = nullptr;
+    QTabWidget* m_pages = nullptr;
+};
+
+// What the store's health tells the parent (GBK); empty when all is well.
+std::string HealthText(const store::ParentsStore& store);
+
+}  // namespace parents
