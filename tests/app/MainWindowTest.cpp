@@ -376,12 +376,14 @@ TEST_F(MainWindowTest, AddedMenuItemsFollowSettingsInBothMenus) {
     });
     chosen = 30002;
     dialog->SendCommand(IDC_BTN_MENU);
-    EXPECT_EQ(texts, (std::vector<std::string>{"设置", "一", "二", "-", "Lalora官网", "关于我们"}));
+    // The window's own "家长中心" came first.
+    EXPECT_EQ(texts, (std::vector<std::string>{"设置", "家长中心", "一", "二", "-", "Lalora官网",
+                                               "关于我们"}));
     chosen = 30001;
     EXPECT_EQ(dialog->OnTrayNotify(136, platform::WM_RBUTTONUP), 1);
-    EXPECT_EQ(texts, (std::vector<std::string>{"设置", "一", "二", "-", "在线升级", "意见反馈", "-",
-                                               "显示主界面", "-", "退出"}));
-    EXPECT_EQ(defaultItem, 9);
+    EXPECT_EQ(texts, (std::vector<std::string>{"设置", "家长中心", "一", "二", "-", "在线升级",
+                                               "意见反馈", "-", "显示主界面", "-", "退出"}));
+    EXPECT_EQ(defaultItem, 10);
     EXPECT_EQ(runs, (std::vector<int>{30002, 30001}));
     EXPECT_TRUE(dialog->IsWindowCreated());
     EXPECT_TRUE(boxes.boxes.empty());

@@ -84,7 +84,7 @@ protected:
     }
     bool PlayTitle(const std::string& title) {
         dialog->GetDlgItemAs<QAbstractButton>(res::IDC_RADIO_SONGS)->click();
-        Select(dialog->m_treeCatalogue, title);
+        Select(CatalogueTree(), title);
         return testsupport::WaitFor([&] { return PlayerTitle() == title && PlayerShown(); }, 20s);
     }
 
@@ -164,15 +164,15 @@ TEST_F(ParentsTimeTest, TimesUpHoldsTitlesBackHidesPagesAndTheParentsCodeGivesFi
 
     // The tree starts nothing; the child sees the empty sand-glass.
     dialog->GetDlgItemAs<QAbstractButton>(res::IDC_RADIO_SONGS)->click();
-    Select(dialog->m_treeCatalogue, "小星星");
+    Select(CatalogueTree(), "小星星");
     EXPECT_TRUE(testsupport::WaitFor([&] { return Part().Notice()->isVisible(); }, 5s));
     EXPECT_EQ(Part().Notice()->Shown(), timescreens::NoticePicture::Kind::NoTime);
     EXPECT_EQ(PlayerTitle(), "");
     // A cartoon page does not show either.
     dialog->GetDlgItemAs<QAbstractButton>(res::IDC_RADIO_CARTOONS)->click();
-    dialog->m_treeCatalogue->setCurrentItem(dialog->m_treeCatalogue->topLevelItem(0)->child(0));
+    CatalogueTree()->setCurrentItem(CatalogueTree()->topLevelItem(0)->child(0));
     QTest::qWait(50);
-    EXPECT_FALSE(dialog->m_pDlgMovie->isVisible());
+    EXPECT_FALSE(MoviePanel()->isVisible());
 
     UnlockAndChoose(platform::Format(res::kExtraMinutesFormat, 15));
     EXPECT_FALSE(Screen().isVisible());
@@ -205,7 +205,7 @@ TEST_F(ParentsTimeTest, TheRestScreenPausesTheTitleAndPlaysItOnAfterTheRest) {
         day.restMinutes = 1;
     });
     ASSERT_TRUE(PlayTitle("小星星"));
-    QSignalSpy states(dialog->m_pDlgPlayer, &CDlgPlayer::PlayStateChanged);
+    QSignalSpy states(PlayerPanel(), &CDlgPlayer::PlayStateChanged);
     Tick(std::chrono::minutes(10) + 1s);
     ASSERT_EQ(Part().Keeper().State(), TimeState::Resting);
     EXPECT_TRUE(Screen().isVisible());
