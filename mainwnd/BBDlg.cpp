@@ -16,6 +16,7 @@
 #include "res/dialogs/Dialogs.h"
 #include "settings/CacheFolder.h"
 #include "settings/Updater.h"
+#include "store/ParentsStore.h"
 #include "player/DlgPlayer.h"
 #include "web/DlgMovie.h"
 #include "web/DlgShowAd.h"
@@ -25,11 +26,27 @@
 #include <QResizeEvent>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
 using namespace res;
+
+namespace {
+
+// The cap a parent chose on the corner's cache page. Only a "Parents.dat"
+// that is there is read: the file is made by the corner, never for this.
+std::uint64_t ParentsCacheCap() {
+    const std::filesystem::path folder = store::ParentsStore::DefaultFolder();
+    std::error_code error;
+    if (!std::filesystem::exists(folder / store::ParentsStore::kFileName, error))
+        return CacheKeeper::kDefaultCap;
+    store::ParentsStore parents(folder);
+    return static_cast<std::uint64_t>(parents.Settings().cacheCapBytes);  // never below 0
+}
+
+}  // namespace
 
 int RandomBetween(int lo, int hi) {
     // The classic 15-bit linear congruential generator.
@@ -71,6 +88,7 @@ void CBBDlg::ReadCacheFolder() {
     }
     // Half files of fetches a power cut ended; another instance's fresh ones stay.
     m_titleFetch.Cache().SetFolder(m_strCachePath);
+    m_titleFetch.Cache().SetCap(ParentsCacheCap());
     m_titleFetch.Cache().RemoveLeftovers(CacheKeeper::kLeftoverAgeAtStart);
 }
 
