@@ -164,6 +164,7 @@ bool CBBDlg::OnInitDialog() {
     m_panels.WatchCreation([this](CDlgPlayer* player) { m_parents->WatchPlayer(player); },
                            [this](QWidget* page) { m_parents->WatchPage(page); });
     m_parents->WatchPage(&m_panels.Browser());
+    m_parents->UseCache(m_activation.Cache());
     m_activation.SetStartGate(
         [this](const std::string& path) { return m_parents->MayStartTitle(path); });
     AddMenuItem(ID_TRAY_PARENTS, kMenuParents, [this] { m_parents->OpenCorner(); });

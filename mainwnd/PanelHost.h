@@ -71,8 +71,7 @@ public:
     const std::string& ShowAdUrl() const { return m_strShowAdUrl; }
 
     // Each player and movie panel is handed to these as it is created.
-    void WatchCreation(std::function<void(CDlgPlayer*)> player,
-                       std::function<void(QWidget*)> page);
+    void WatchCreation(std::function<void(CDlgPlayer*)> player, std::function<void(QWidget*)> page);
     // Where the panels stand in a client area of w × h.
     static QRect ContentArea(int w, int h);
 

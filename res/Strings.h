@@ -200,4 +200,56 @@ inline constexpr const char* kIndicatorBedtimeFormat = "离睡觉还有 %d 分�
 inline constexpr const char* kIndicatorNoLimit = "今天不限时间";
 inline constexpr const char* kWarningPicture = "时间快到了";
 
+// What was watched (记录).
+inline constexpr const char* kRecordNothing = "还没有记录";
+inline constexpr const char* kRecordDaysTitle = "最近14天每天玩的时间";
+inline constexpr const char* kRecordMinutesAxis = "分钟";
+inline constexpr const char* kRecordPlayed = "玩的时间";
+inline constexpr const char* kRecordBudget = "当天的限额";
+inline constexpr const char* kRecordDayFormat = "%d月%d日";
+inline constexpr const char* kRecordWeekdays[7] = {"周一", "周二", "周三", "周四",
+                                                   "周五", "周六", "周日"};
+inline constexpr const char* kRecordDayTipFormat = "%s：玩了 %d 分 %d 秒";
+inline constexpr const char* kRecordWeekTitleFormat = "本周看过的节目（%s起）";
+inline constexpr const char* kRecordColumns[5] = {"节目", "分类", "分钟", "次数", "最后播放"};
+inline constexpr const char* kRecordTopTitle = "本周最常看的十个节目";
+inline constexpr const char* kRecordTitleTipFormat = "%s：%d 分 %d 秒";
+inline constexpr const char* kRecordEventsTitle = "最近14天的事件";
+inline constexpr const char* kRecordWhenFormat = "%d月%d日 %02d:%02d";
+inline constexpr const char* kEventExtraFormat = "多给了 %lld 分钟";
+inline constexpr const char* kEventRestOfDay = "今天剩下的时间不再限制";
+inline constexpr const char* kEventClockAheadFormat = "电脑时钟被调快了 %s（不影响已玩的时间）";
+inline constexpr const char* kEventClockBackFormat = "电脑时钟被调慢了 %s（不影响已玩的时间）";
+inline constexpr const char* kEventZoneFormat = "时区改了：%s（不影响已玩的时间）";
+inline constexpr const char* kEventDateBackFormat = "日期被调回了 %lld 天，接着算后一天的时间";
+inline constexpr const char* kEventRestSkippedFormat = "跳过了休息（还剩 %s）";
+inline constexpr const char* kEventWrongCodeFormat = "密码输错了（连续第 %lld 次）";
+inline constexpr const char* kEventLockedFormat = "密码输错太多次，键盘锁定 %s";
+inline constexpr const char* kEventRestored = "数据文件损坏，已用备份恢复";
+inline constexpr const char* kEventNotRestored = "数据文件损坏，没有备份，规则已清除";
+inline constexpr const char* kDurationHoursFormat = "%lld 小时 %lld 分钟";
+inline constexpr const char* kDurationMinutesFormat = "%lld 分钟";
+inline constexpr const char* kDurationSecondsFormat = "%lld 秒";
+
+// The disk (缓存).
+inline constexpr const char* kCacheFolderFormat = "缓存文件夹：%s";
+inline constexpr const char* kCacheNoFolder = "还没有选择缓存文件夹（在“设置”里选择）。";
+inline constexpr const char* kCacheSummaryFormat = "已缓存 %d 个节目，共 %s";
+inline constexpr const char* kCacheFreeFormat = "磁盘还剩 %s";
+inline constexpr const char* kCacheFreeUnknown = "磁盘剩余空间未知";
+inline constexpr const char* kCacheDiskBar = "缓存占用的磁盘空间";
+inline constexpr const char* kCacheCap = "缓存最多占用";
+inline constexpr const char* kCacheNoCap = "不限";
+inline constexpr const char* kCacheTitles = "缓存的节目（最久没播放的在最上面）";
+inline constexpr const char* kCacheColumns[3] = {"节目", "大小", "最后播放"};
+inline constexpr const char* kCacheClear = "清空缓存";
+inline constexpr const char* kCacheClearAsk =
+    "要删除所有缓存的节目吗？正在播放的节目会保留，删除的节目下次播放时会重新下载。";
+inline constexpr const char* kCacheClearing = "正在清空缓存…";
+inline constexpr const char* kCacheClearedFormat = "已删除 %d 个文件";
+inline constexpr const char* kCacheLeftovers = "清理未完成的下载";
+inline constexpr const char* kCacheLeftoversFormat = "已清理 %d 个未完成的下载";
+inline constexpr const char* kCacheCapSavedFormat = "已保存；为此删除了 %d 个最久没播放的节目";
+inline constexpr const char* kCacheEmpty = "缓存里还没有节目";
+
 }  // namespace res

@@ -4,6 +4,7 @@
 #include "TimeIndicator.h"
 #include "TimeScreens.h"
 
+#include "cache/CacheKeeper.h"
 #include "platform/Gbk.h"
 #include "player/DlgPlayer.h"
 #include "player/playtime/TitleLength.h"
@@ -139,6 +140,12 @@ bool ParentsPart::MayStartTitle(const std::string& gbkPath) {
     return false;
 }
 
+void ParentsPart::UseCache(CacheKeeper& cache) {
+    m_cache = &cache;
+    const std::int64_t cap = m_store.Settings().cacheCapBytes;
+    cache.SetCap(cap > 0 ? static_cast<std::uint64_t>(cap) : 0);
+}
+
 void ParentsPart::OpenCorner() {
     if (m_corner) {
         m_corner->raise();
@@ -148,7 +155,7 @@ void ParentsPart::OpenCorner() {
     // The record pages read what is saved.
     m_keeper->Save();
     m_corner = new parents::ParentsCorner(
-        m_store, [this] { return Now(); }, &m_main);
+        m_store, [this] { return Now(); }, m_cache, &m_main);
     m_corner->setWindowFlag(Qt::Window);
     connect(m_corner, &parents::ParentsCorner::RulesSaved, this,
             [this] { m_keeper->ReloadRules(); });

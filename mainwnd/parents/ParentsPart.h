@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CacheKeeper;
 class CDlgPlayer;
 
 namespace timescreens {
@@ -52,6 +53,8 @@ public:
     // Whether the title in `gbkPath` may start now; if not, the child sees why.
     bool MayStartTitle(const std::string& gbkPath);
     void OpenCorner();
+    // The titles' cache folder: kept to the cap the parent chose, shown on the corner's 缓存 page.
+    void UseCache(CacheKeeper& cache);
 
     // The keeper reads the time from `clock` from now on (a fake clock in tests).
     void UseClock(const playtime::Clock& clock);
@@ -100,4 +103,5 @@ private:
     timescreens::ChimeSound* m_chime = nullptr;
     QPointer<parents::ParentsCorner> m_corner;
     QRect m_content;
+    CacheKeeper* m_cache = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "ParentsCorner.h"
 
+#include "CachePage.h"
+#include "RecordPage.h"
 #include "TimePage.h"
 
 #include "platform/Format.h"
@@ -37,7 +39,8 @@ std::string HealthText(const store::ParentsStore& store) {
     return text;
 }
 
-ParentsCorner::ParentsCorner(store::ParentsStore& store, NowSource now, QWidget* parent)
+ParentsCorner::ParentsCorner(store::ParentsStore& store, NowSource now, CacheKeeper* cache,
+                             QWidget* parent)
     : QDialog(parent), m_code(store) {
     setObjectName("parentsCorner");
     setWindowTitle(platform::GbkToQString(res::kMenuParents));
@@ -64,8 +67,11 @@ ParentsCorner::ParentsCorner(store::ParentsStore& store, NowSource now, QWidget*
     auto* time = new TimePage(store, m_pages);
     connect(time, &TimePage::RulesSaved, this, &ParentsCorner::RulesSaved);
     m_pages->addTab(time, platform::GbkToQString(res::kPageTime));
-    for (const char* name : {res::kPageRecord, res::kPageCache, res::kPagePlayback})
-        m_pages->addTab(Placeholder(name), platform::GbkToQString(name));
+    m_pages->addTab(new RecordPage(store, now, m_pages), platform::GbkToQString(res::kPageRecord));
+    m_pages->addTab(cache ? static_cast<QWidget*>(new CachePage(store, *cache, m_pages))
+                          : Placeholder(res::kPageCache),
+                    platform::GbkToQString(res::kPageCache));
+    m_pages->addTab(Placeholder(res::kPagePlayback), platform::GbkToQString(res::kPagePlayback));
     auto* change = new CodeGate(m_code, now, CodeGate::Purpose::Change, m_pages);
     change->setObjectName("codeChange");
     m_pages->addTab(change, platform::GbkToQString(res::kPageCode));

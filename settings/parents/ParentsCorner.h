@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class CacheKeeper;
 class QStackedWidget;
 class QTabWidget;
 
@@ -24,7 +25,9 @@ class TimePage;
 class ParentsCorner : public QDialog {
     Q_OBJECT
 public:
-    ParentsCorner(store::ParentsStore& store, NowSource now, QWidget* parent = nullptr);
+    // `cache` (may be null: no cache page yet) is the folder the titles are kept in.
+    ParentsCorner(store::ParentsStore& store, NowSource now, CacheKeeper* cache,
+                  QWidget* parent = nullptr);
 
     bool IsOpen() const;  // past the keypad
     QTabWidget* Pages() const { return m_pages; }

@@ -49,7 +49,7 @@ protected:
         };
     }
     std::unique_ptr<parents::ParentsCorner> OpenCorner(store::ParentsStore& store) {
-        auto corner = std::make_unique<parents::ParentsCorner>(store, Now());
+        auto corner = std::make_unique<parents::ParentsCorner>(store, Now(), nullptr);
         corner->setAttribute(Qt::WA_DeleteOnClose, false);
         corner->show();
         return corner;
@@ -214,7 +214,7 @@ TEST_F(ParentsCornerTest, TheCornerTellsTheParentWhatBecameOfTheFile) {
     // All well: nothing is said.
     testsupport::ScratchDir fresh;
     store::ParentsStore fine(fresh.Path());
-    auto quiet = std::make_unique<parents::ParentsCorner>(fine, Now());
+    auto quiet = std::make_unique<parents::ParentsCorner>(fine, Now(), nullptr);
     quiet->show();
     EXPECT_FALSE(quiet->findChild<QLabel*>("parentsHealth")->isVisible());
 }
