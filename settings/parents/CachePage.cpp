@@ -105,6 +105,9 @@ CachePage::CachePage(store::ParentsStore& store, CacheKeeper& cache, QWidget* pa
     m_titles = new QTableWidget(0, 3, this);
     m_titles->setObjectName("cacheTitles");
     m_titles->setAccessibleName(Text(res::kCacheTitles));
+    // A list to read: no row numbers, no select-all corner.
+    m_titles->verticalHeader()->hide();
+    m_titles->setCornerButtonEnabled(false);
     QStringList headers;
     for (const char* column : res::kCacheColumns)
         headers << Text(column);

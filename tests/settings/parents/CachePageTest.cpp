@@ -81,9 +81,10 @@ TEST_F(CachePageTest, ShowsSizeCountFreeSpaceAndTheTitlesLeastRecentlyPlayedFirs
     EXPECT_EQ(cap->itemText(0), U("不限"));
     for (QWidget* control : page.findChildren<QWidget*>()) {
         const bool pressable =
-            qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control);
+            (qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control)) &&
+            control->isEnabled();
         EXPECT_FALSE(pressable && control->accessibleName().isEmpty())
-            << control->objectName().toStdString();
+            << control->objectName().toStdString() << " " << control->metaObject()->className();
     }
 }
 
