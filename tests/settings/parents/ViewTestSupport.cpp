@@ -1,6 +1,7 @@
 // The view pages' tests: the data folder and the pictures.
 #include "ViewTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -35,6 +36,9 @@ void ShowAndShoot(QWidget& page, const char* name, int height) {
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    // The charts lay out their axes and legends on posted events.
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
     page.grab().save(folder + "/" + name + ".png");
 }
 
