@@ -53,6 +53,11 @@ void ContentServer::SetTitle(const std::string& gbkName, std::string bytes, bool
     m_titles[kTitlePrefix + gbkName + ".swf"] = Title{std::move(bytes), gated, status};
 }
 
+void ContentServer::SetTitleHeldHalfway(const std::string& gbkName, std::string bytes) {
+    std::lock_guard lock(m_mutex);
+    m_titles[kTitlePrefix + gbkName + ".swf"] = Title{std::move(bytes), false, 200, true};
+}
+
 void ContentServer::OpenGate() {
     std::lock_guard lock(m_mutex);
     m_gateOpen = true;
@@ -103,6 +108,19 @@ void ContentServer::Serve(const httplib::Request& request, httplib::Response& re
             return;
         }
         const Title title = it->second;
+        if (title.heldHalfway) {
+            response.set_content_provider(
+                title.bytes.size(), "application/x-shockwave-flash",
+                [this, bytes = title.bytes](size_t offset, size_t, httplib::DataSink& sink) {
+                    const size_t half = bytes.size() / 2;
+                    if (offset < half)
+                        return sink.write(bytes.data() + offset, half - offset);
+                    std::unique_lock gate(m_mutex);
+                    m_gateChanged.wait_for(gate, kLongestGate, [this] { return m_gateOpen; });
+                    return sink.write(bytes.data() + offset, bytes.size() - offset);
+                });
+            return;
+        }
         if (title.gated)
             m_gateChanged.wait_for(lock, kLongestGate, [this] { return m_gateOpen; });
         response.status = title.status;

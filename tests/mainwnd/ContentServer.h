@@ -34,6 +34,8 @@ public:
     // waits until OpenGate; `status`: the answer's status.
     void SetTitle(const std::string& gbkName, std::string bytes, bool gated = false,
                   int status = 200);
+    // The title `gbkName` whose answer stops after its first half until OpenGate.
+    void SetTitleHeldHalfway(const std::string& gbkName, std::string bytes);
     void OpenGate();
     // Gated titles asked for from now on wait again.
     void CloseGate();
@@ -62,6 +64,7 @@ private:
         std::string bytes;
         bool gated = false;
         int status = 200;
+        bool heldHalfway = false;
     };
     std::map<std::string, Title> m_titles;  // by decoded path
     std::vector<std::string> m_targets;

@@ -139,6 +139,28 @@ TEST_F(MainWndFetchTest, AMissingCacheFolderIsSaidOnceWithItsName) {
     EXPECT_TRUE(server->TitlePaths().empty());
 }
 
+// While a title arrives, bar 1027 shows and counts its bytes against the
+// announced length; at its end "100%" and the bar goes.
+TEST_F(MainWndFetchTest, TheBarFollowsTheBytesAsTheyArrive) {
+    const std::string movie = TitleMovie();
+    server->SetTitleHeldHalfway("小星星", movie);
+    StartMainWindow();
+    Click(IDC_RADIO_SONGS);
+    Select(CatalogueTree(), "小星星");
+    QProgressBar* bar = ProgressBar();
+    const int half = static_cast<int>(movie.size() / 2);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return !bar->isHidden() && bar->maximum() == static_cast<int>(movie.size()) &&
+               bar->value() == half;
+    })) << bar->value()
+        << " of " << bar->maximum();
+    server->OpenGate();
+    ASSERT_TRUE(WaitUntilFetchEnds());
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_EDIT_PROGRESS), "100%");
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(testsupport::ReadFile(CacheFile("小星星")), movie);
+}
+
 // The placeholder stored for a missing title is no title: choosing the title
 // again asks the server again, and a title that has arrived meanwhile replaces
 // it. A real title stays cached.
