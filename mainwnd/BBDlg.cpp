@@ -168,8 +168,18 @@ bool CBBDlg::OnInitDialog() {
     m_activation.SetStartGate(
         [this](const std::string& path) { return m_parents->MayStartTitle(path); });
     AddMenuItem(ID_TRAY_PARENTS, kMenuParents, [this] { m_parents->OpenCorner(); });
+    ListDownloadedOnly(m_parents->DownloadedOnly());
+    connect(m_parents, &ParentsPart::DownloadedOnlyChanged, this, &CBBDlg::ListDownloadedOnly);
     LayoutControls();
     return true;
+}
+
+void CBBDlg::ListDownloadedOnly(bool downloadedOnly) {
+    if (!downloadedOnly)
+        m_categories.FilterTitles(nullptr);
+    else
+        m_categories.FilterTitles(
+            [this](const std::string& title) { return m_activation.IsTitleCached(title); });
 }
 
 void CBBDlg::LayoutControls() {

@@ -106,6 +106,8 @@ protected:
 
 private:
     void ReadCacheFolder();
+    // The trees list only the titles in the cache folder (the parent's "只显示已下载").
+    void ListDownloadedOnly(bool downloadedOnly);
     bool DispatchCommand(int id, int code);
 
     // Frame commands.

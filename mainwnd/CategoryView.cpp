@@ -117,6 +117,7 @@ void CategoryView::FillCatalogueTree(const std::string& type) {
             classItem->setExpanded(true);
     }
     catalogue.reset();
+    ApplyTitleFilter(m_treeCatalogue);
     platform::TrimWorkingSet();
 }
 
@@ -163,6 +164,7 @@ void CategoryView::FillHomeTree(const std::string& tab) {
         titles.append(NewSkinnedItem(m_treeHome, title.name));
     root->addChildren(titles);
     catalogue.reset();
+    ApplyTitleFilter(m_treeHome);
     root->setExpanded(true);
     platform::TrimWorkingSet();
 }
@@ -181,6 +183,32 @@ void CategoryView::Show(ViewMode mode, const char* caption) {
         if (rule.clearCatalogue)
             m_treeCatalogue->clear();
         return;
+    }
+}
+
+void CategoryView::FilterTitles(TitleFilter listed) {
+    m_titleListed = std::move(listed);
+    if (!m_treeCatalogue)
+        return;
+    ApplyTitleFilter(m_treeHome);
+    ApplyTitleFilter(m_treeCatalogue);
+}
+
+void CategoryView::ApplyTitleFilter(QTreeWidget* tree) {
+    if (tree == m_treeCatalogue && m_nViewMode == VIEW_CARTOONS)
+        return;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* group = tree->topLevelItem(i);
+        int listed = 0;
+        for (int j = 0; j < group->childCount(); ++j) {
+            QTreeWidgetItem* title = group->child(j);
+            const bool shown = !m_titleListed || m_titleListed(ItemOwnText(title));
+            title->setHidden(!shown);
+            listed += shown;
+        }
+        // The home tree's root stands even when empty.
+        if (tree == m_treeCatalogue)
+            group->setHidden(m_titleListed && group->childCount() > 0 && listed == 0);
     }
 }
 

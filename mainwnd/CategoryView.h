@@ -21,6 +21,8 @@ class CDialog;
 class CategoryView {
 public:
     using SelectionHandler = std::function<void(QTreeWidgetItem* item)>;
+    // Whether a title (its GBK name) is listed.
+    using TitleFilter = std::function<bool(const std::string& title)>;
 
     // The controls are `window`'s; the trees list `catalogue`.
     CategoryView(platform::CDialog& window, store::CatalogueFile catalogue);
@@ -50,8 +52,14 @@ public:
     void Show(ViewMode mode, const char* caption = nullptr);
     ViewMode Mode() const { return m_nViewMode; }
 
+    // From now on the trees list only the titles `listed` lets through (null:
+    // every title), the trees as they stand at once; a class left without
+    // titles goes with them. Cartoon pages are no titles: always listed.
+    void FilterTitles(TitleFilter listed);
+
 private:
     void ShowTabs(bool show);
+    void ApplyTitleFilter(QTreeWidget* tree);
 
     platform::CDialog& m_window;
     const store::CatalogueFile m_catalogue;
@@ -59,4 +67,5 @@ private:
     QTreeWidget* m_treeHome = nullptr;
     QTreeWidget* m_treeCatalogue = nullptr;
     QAbstractButton* m_btnTabLatest = nullptr;
+    TitleFilter m_titleListed;
 };

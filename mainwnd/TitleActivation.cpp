@@ -38,6 +38,11 @@ void TitleActivation::MarkPlayed(const std::string& path) {
         Cache().Played(path);
 }
 
+bool TitleActivation::IsTitleCached(const std::string& titleName) const {
+    return !m_strCachePath.empty() &&
+           m_titleFetch.IsCached(CacheFilePath(m_strCachePath, titleName));
+}
+
 void TitleActivation::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
     if (!item || !item->parent()) {
         if (catalogueTree)

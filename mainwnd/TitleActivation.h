@@ -30,6 +30,8 @@ public:
     // The keeper follows it.
     void SetCachePath(std::string path);
     const std::string& CachePath() const { return m_strCachePath; }
+    // Whether the title (its GBK name) is in the cache folder.
+    bool IsTitleCached(const std::string& titleName) const;
     // The keeper of the cache folder the fetches go into.
     CacheKeeper& Cache() const { return m_titleFetch.Cache(); }
 

@@ -5,6 +5,7 @@
 #include "player/PlayerLog.h"
 #include "player/ShockwaveFlash.h"
 #include "player/WaitingPicture.h"
+#include "player/playtime/ResumePoints.h"
 
 #include "external/skin/SkinDLL.h"
 #include "platform/FileSystem.h"
@@ -18,12 +19,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 
 namespace {
 
 // Seek-bar style as the panel creates it: child, visible, reports clicks.
 constexpr unsigned kSeekBarStyle = 0x40000000u | CXScrollBar::kStyleVisible | 0x100u;
+// The "从头看" button, right of the status line.
+constexpr int kFromStartWidth = 76;
+constexpr int kFromStartHeight = 26;
 
 }  // namespace
 
@@ -75,6 +80,17 @@ bool CDlgPlayer::OnInitDialog() {
     m_waiting->hide();
     connect(m_waiting, &WaitingPicture::DoubleClicked, this, &CDlgPlayer::ToggleFullScreen);
 
+    // Drawn like the category caption: a small pill with its word.
+    m_btnFromStart = new QPushButton(platform::GbkToQString(res::kPlayerFromStart), this);
+    m_btnFromStart->setObjectName("btnFromStart");
+    m_btnFromStart->setAccessibleName(m_btnFromStart->text());
+    m_btnFromStart->setToolTip(m_btnFromStart->text());
+    m_btnFromStart->setFocusPolicy(Qt::NoFocus);
+    m_btnFromStart->hide();
+    SkinDLL_SubclassWindow(m_btnFromStart, "item.bb.btn.NavText");
+    connect(m_btnFromStart, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { StartFromBeginning(); }); });
+
     ArrangeControls();
     m_timers.SetTimer(IDT_TITLE, kTimerPeriodMs);
     m_nTitleTimer = IDT_TITLE;
@@ -102,12 +118,15 @@ void CDlgPlayer::PlayFile(std::string path) {
         return;
     if (QWidget* mainWindow = platform::MainWindow())
         platform::ShowWindow(mainWindow, platform::SW_SHOW);
+    // The title playing now is left for this one.
+    KeepResumePoint();
     m_strMoviePath = path;
     // A title whose name could not be a file name is cached under an escaped one.
     m_strMovieTitle = TitleOfCacheFileName(TitleFromPath(path));
     OnStop();
     DestroyFlash();
     CreateFlash();
+    GoToResumePoint();
     OnPlay();
     RecordPlay();
     m_bEndReported = false;
@@ -142,6 +161,56 @@ void CDlgPlayer::CreateFlash() {
     m_pFlash->LoadMovie(0, m_strMoviePath);
     ArrangeControls();
     UpdateWaiting();
+}
+
+void CDlgPlayer::KeepResumePoint() {
+    if (!m_resumePoints || !m_pFlash || m_strMovieTitle.empty())
+        return;
+    const int total = m_pFlash->GetTotalFrames();
+    // A movie that never told its length was not seen far enough to matter.
+    if (total <= 0)
+        return;
+    m_resumePoints->Left(m_strMovieTitle, platform::GbkToUtf8(m_strMoviePath),
+                         m_pFlash->CurrentFrame(), total);
+}
+
+void CDlgPlayer::GoToResumePoint() {
+    std::optional<int> frame;
+    if (m_resumePoints && m_pFlash)
+        frame = m_resumePoints->FrameToResume(m_strMovieTitle, platform::GbkToUtf8(m_strMoviePath));
+    if (frame) {
+        try {
+            // Queued: the movie goes there as soon as it can answer, before it plays.
+            m_pFlash->SetFrameNum(*frame);
+        } catch (const FlashError& e) {
+            qCWarning(lcPlayer) << "movie did not go to its resume point:" << e.what();
+            frame.reset();
+        }
+    }
+    ShowFromStart(frame.has_value());
+}
+
+void CDlgPlayer::StartFromBeginning() {
+    ShowFromStart(false);
+    if (!m_pFlash)
+        return;
+    if (m_resumePoints)
+        m_resumePoints->Forget(m_strMovieTitle);
+    try {
+        m_pFlash->SetFrameNum(0);
+    } catch (const FlashError& e) {
+        qCWarning(lcPlayer) << "movie did not go to its beginning:" << e.what();
+    }
+    m_seekBar.SetPos(0, true);
+    m_bEndReported = false;
+    OnPlay();
+}
+
+void CDlgPlayer::ShowFromStart(bool show) {
+    if (!m_btnFromStart || m_btnFromStart->isHidden() != show)
+        return;
+    m_btnFromStart->setVisible(show);
+    ArrangeControls();
 }
 
 void CDlgPlayer::DestroyFlash() {
@@ -212,6 +281,7 @@ void CDlgPlayer::OnStop() {
     }
     m_seekBar.SetPos(0, true);
     m_bActive = false;
+    ShowFromStart(false);
     SetPlayState(PlayState::Stopped);
 }
 
@@ -227,6 +297,7 @@ void CDlgPlayer::NoteEnd(int current, int total) {
         return;
     if (current >= total - 1 && !m_bEndReported) {
         m_bEndReported = true;
+        ShowFromStart(false);
         emit PlayedToEnd();
     } else if (current < total - 1 && m_bEndReported) {
         // The movie went round again: another play of the title.
@@ -310,7 +381,13 @@ void CDlgPlayer::ArrangeControls() {
         for (int id : {IDC_BTN_OPEN, IDC_BTN_PLAY, IDC_BTN_PAUSE, IDC_BTN_STOP, IDC_BTN_FULL})
             platform::MoveWindow(GetDlgItem(id), 5 + i++ * (bw + 5), B - bh, bw, bh);
         const int statusX = 5 * (bw + 6);
-        platform::MoveWindow(m_stStatus, statusX, B - 20, R - 5 - statusX, 20);
+        int statusRight = R - 5;
+        if (m_btnFromStart && !m_btnFromStart->isHidden()) {
+            statusRight -= kFromStartWidth + 5;
+            platform::MoveWindow(m_btnFromStart, statusRight + 5, B - kFromStartHeight - 1,
+                                 kFromStartWidth, kFromStartHeight);
+        }
+        platform::MoveWindow(m_stStatus, statusX, B - 20, statusRight - statusX, 20);
     }
     update();
 }
@@ -368,6 +445,7 @@ bool CDlgPlayer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CDlgPlayer::DestroyWindow() {
+    KeepResumePoint();
     for (unsigned* timer : {&m_nProgressTimer, &m_nTitleTimer}) {
         if (*timer != 0) {
             m_timers.KillTimer(*timer);

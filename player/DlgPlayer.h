@@ -15,7 +15,12 @@
 
 class CShockwaveFlash;
 class QLabel;
+class QPushButton;
 class WaitingPicture;
+
+namespace playtime {
+class ResumePoints;
+}
 
 class CDlgPlayer : public platform::CDialog {
     Q_OBJECT
@@ -56,6 +61,16 @@ public:
     void OnStop();
     void ToggleFullScreen();
 
+    // Where titles were left (null: every title starts at its beginning). A
+    // title chosen again goes on from its point, with the "从头看" button
+    // shown while it plays; a title left for another keeps its point.
+    void UseResumePoints(playtime::ResumePoints* points) { m_resumePoints = points; }
+    // Keeps the point of the title playing now (the program ends, the time is up).
+    void KeepResumePoint();
+    // The button of a resumed title; starts it from its beginning.
+    QPushButton* FromStartButton() const { return m_btnFromStart; }
+    void StartFromBeginning();
+
     enum class PlayState { Playing, Paused, Stopped };
 
 signals:
@@ -90,6 +105,9 @@ private:
     // Shows the waiting picture until the movie has told its frame count.
     void UpdateWaiting();
     bool IsInsidePanel(QObject* object) const;
+    // Starts the new movie on its resume point, if it has one.
+    void GoToResumePoint();
+    void ShowFromStart(bool show);
 
     store::CatalogueFile m_catalogue;
     QLabel* m_stStatus = nullptr;
@@ -108,4 +126,6 @@ private:
     platform::WindowTimers m_timers;
     // Where the panel sat before full screen, for a panel without a main window.
     QPointer<QWidget> m_pHomeBeforeFullScreen;
+    playtime::ResumePoints* m_resumePoints = nullptr;
+    QPushButton* m_btnFromStart = nullptr;
 };

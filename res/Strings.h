@@ -111,6 +111,8 @@ inline constexpr const char* kNameFullScreen = "全屏";
 // Player panel status line.
 inline constexpr const char* kPlayerPreparing = "正在准备，请稍等...  ";
 inline constexpr const char* kPlayerWatchingFormat = "您在看：%s(%d/%d)";
+// The button of a title that went on where it was left: start it afresh.
+inline constexpr const char* kPlayerFromStart = "从头看";
 
 // The page a browser shows when its page cannot be loaded; %1 is the address
 // to try again (HTML-escaped).
@@ -251,5 +253,14 @@ inline constexpr const char* kCacheLeftovers = "清理未完成的下载";
 inline constexpr const char* kCacheLeftoversFormat = "已清理 %d 个未完成的下载";
 inline constexpr const char* kCacheCapSavedFormat = "已保存；为此删除了 %d 个最久没播放的节目";
 inline constexpr const char* kCacheEmpty = "缓存里还没有节目";
+
+// Playing (播放).
+inline constexpr const char* kPlaybackResume = "从上次停下的地方继续播放";
+inline constexpr const char* kPlaybackResumeHint =
+    "离开一个节目时记住播放到哪里，下次接着看；播放器上的“从头看”可以从头开始。"
+    "节目开始的 10 秒内和最后一小段不记。";
+inline constexpr const char* kPlaybackDownloadedOnly = "只显示已下载";
+inline constexpr const char* kPlaybackDownloadedOnlyHint =
+    "节目列表里只显示已经下载到这台电脑上的节目，不用上网也能看。";
 
 }  // namespace res

@@ -4,6 +4,7 @@
 #include "TimeIndicator.h"
 #include "TimeScreens.h"
 
+#include "cache/CacheFile.h"
 #include "cache/CacheKeeper.h"
 #include "platform/Gbk.h"
 #include "player/DlgPlayer.h"
@@ -31,7 +32,11 @@ constexpr int kIndicatorGap = 8;      // between the indicator and the control b
 
 ParentsPart::ParentsPart(QWidget& mainWindow, const playtime::Clock& clock,
                          const std::filesystem::path& folder)
-    : QObject(&mainWindow), m_main(mainWindow), m_clock(&clock), m_store(folder) {
+    : QObject(&mainWindow),
+      m_main(mainWindow),
+      m_clock(&clock),
+      m_store(folder),
+      m_resume(m_store, [this] { return m_clock->Wall().Utc(); }) {
     setObjectName("parentsPart");
     m_screen = new TimeScreen(&m_main);
     m_notice = new NoticePicture(&m_main);
@@ -46,6 +51,11 @@ ParentsPart::ParentsPart(QWidget& mainWindow, const playtime::Clock& clock,
 
 ParentsPart::~ParentsPart() {
     qApp->removeEventFilter(this);
+    // The program ends: the title playing keeps its point (the panel outlives this part).
+    if (m_player) {
+        m_player->KeepResumePoint();
+        m_player->UseResumePoints(nullptr);
+    }
 }
 
 const playtime::Clock& ParentsPart::SystemClock() {
@@ -86,6 +96,7 @@ void ParentsPart::Place(const QRect& contentArea, const QRect& indicatorBeside) 
 
 void ParentsPart::WatchPlayer(CDlgPlayer* player) {
     m_player = player;
+    player->UseResumePoints(&m_resume);
     connect(player, &CDlgPlayer::TitleBegan, this, [this](const std::string& title) {
         m_titleOpen = true;
         m_titlePlaying = true;
@@ -127,8 +138,10 @@ void ParentsPart::WatchPage(QWidget* page) {
 bool ParentsPart::MayStartTitle(const std::string& gbkPath) {
     if (m_keeper->State() == TimeState::NoRules)
         return true;
+    // A title that goes on from where it was left needs only the time of its rest.
+    const std::string title = TitleOfCacheFileName(CDlgPlayer::TitleFromPath(gbkPath));
     const playtime::StartDecision decision =
-        m_keeper->MayStart(playtime::TitleLengthSeconds(platform::GbkToUtf8(gbkPath)));
+        m_keeper->MayStart(m_resume.SecondsToPlay(title, platform::GbkToUtf8(gbkPath)));
     if (decision.allowed)
         return true;
     qCInfo(lcParentsPart) << "a title was not started: its time does not fit";
@@ -138,6 +151,10 @@ bool ParentsPart::MayStartTitle(const std::string& gbkPath) {
     default: m_notice->Flash(NoticePicture::Kind::NoTime); break;
     }
     return false;
+}
+
+bool ParentsPart::DownloadedOnly() {
+    return m_store.Settings().downloadedOnly;
 }
 
 void ParentsPart::UseCache(CacheKeeper& cache) {
@@ -159,6 +176,8 @@ void ParentsPart::OpenCorner() {
     m_corner->setWindowFlag(Qt::Window);
     connect(m_corner, &parents::ParentsCorner::RulesSaved, this,
             [this] { m_keeper->ReloadRules(); });
+    connect(m_corner, &parents::ParentsCorner::DownloadedOnlyChanged, this,
+            &ParentsPart::DownloadedOnlyChanged);
     m_corner->show();
 }
 
@@ -215,6 +234,9 @@ void ParentsPart::Block(TimeState state) {
             m_player->ToggleFullScreen();
         if (state == TimeState::Resting && m_titlePlaying)
             m_pausedForRest = true;
+        // The day ends here for this title: it goes on from here another day.
+        if (state != TimeState::Resting)
+            m_player->KeepResumePoint();
         if (m_titlePlaying)
             m_player->OnPause();
     }

@@ -6,7 +6,10 @@
 // window tells it where the content area is, which panels play titles or
 // show pages, and asks it before a title starts. With no rule for today it
 // shows nothing and refuses nothing; time is only counted for the records.
+// It keeps where titles were left (resume) and tells the main window when the
+// parent switches "只显示已下载".
 #include "player/playtime/Clock.h"
+#include "player/playtime/ResumePoints.h"
 #include "player/playtime/TimeKeeper.h"
 #include "settings/parents/ParentsCorner.h"
 #include "store/ParentsStore.h"
@@ -59,6 +62,9 @@ public:
     // The keeper reads the time from `clock` from now on (a fake clock in tests).
     void UseClock(const playtime::Clock& clock);
 
+    // The trees show only titles in the cache (the parent's "只显示已下载").
+    bool DownloadedOnly();
+
     playtime::TimeKeeper& Keeper() { return *m_keeper; }
     store::ParentsStore& Store() { return m_store; }
     timescreens::TimeScreen* Screen() const { return m_screen; }
@@ -68,6 +74,9 @@ public:
     parents::ParentsCorner* Corner() const { return m_corner; }
     // The lock button's way in: the keypad, then the parent's choice.
     void OnLockPressed();
+
+signals:
+    void DownloadedOnlyChanged(bool downloadedOnly);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +96,7 @@ private:
     QWidget& m_main;
     const playtime::Clock* m_clock;
     store::ParentsStore m_store;
+    playtime::ResumePoints m_resume;
     std::unique_ptr<playtime::TimeKeeper> m_keeper;
     playtime::TimeState m_state = playtime::TimeState::NoRules;
 

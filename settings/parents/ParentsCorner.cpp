@@ -1,6 +1,7 @@
 #include "ParentsCorner.h"
 
 #include "CachePage.h"
+#include "PlayPage.h"
 #include "RecordPage.h"
 #include "TimePage.h"
 
@@ -71,7 +72,9 @@ ParentsCorner::ParentsCorner(store::ParentsStore& store, NowSource now, CacheKee
     m_pages->addTab(cache ? static_cast<QWidget*>(new CachePage(store, *cache, m_pages))
                           : Placeholder(res::kPageCache),
                     platform::GbkToQString(res::kPageCache));
-    m_pages->addTab(Placeholder(res::kPagePlayback), platform::GbkToQString(res::kPagePlayback));
+    auto* play = new PlayPage(store, m_pages);
+    connect(play, &PlayPage::DownloadedOnlyChanged, this, &ParentsCorner::DownloadedOnlyChanged);
+    m_pages->addTab(play, platform::GbkToQString(res::kPagePlayback));
     auto* change = new CodeGate(m_code, now, CodeGate::Purpose::Change, m_pages);
     change->setObjectName("codeChange");
     m_pages->addTab(change, platform::GbkToQString(res::kPageCode));

@@ -35,6 +35,8 @@ public:
 signals:
     // The rules in the store changed.
     void RulesSaved();
+    // The parent switched "只显示已下载".
+    void DownloadedOnlyChanged(bool downloadedOnly);
 
 private:
     QWidget* Placeholder(const char* pageName);

@@ -17,6 +17,7 @@
 #include "tests/support/Controls.h"
 #include "web/DlgShowAd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -222,6 +223,12 @@ void MainWndTest::Select(QTreeWidget* tree, const std::string& ownText) {
     QTreeWidgetItem* item = FindItem(tree, ownText);
     ASSERT_NE(item, nullptr) << ownText;
     tree->setCurrentItem(item);
+}
+
+bool MainWndTest::PlaySong(const std::string& title) {
+    dialog->GetDlgItemAs<QAbstractButton>(res::IDC_RADIO_SONGS)->click();
+    Select(CatalogueTree(), title);
+    return testsupport::WaitFor([&] { return PlayerTitle() == title && PlayerShown(); }, 20s);
 }
 
 std::string MainWndTest::PlayerTitle() const {

@@ -71,6 +71,8 @@ protected:
     static std::vector<std::string> ChildTexts(QTreeWidgetItem* parent);
     // Makes the item the tree's selection, as a click does.
     void Select(QTreeWidget* tree, const std::string& ownText);
+    // Chooses the song `title` (cached) and waits until the player shows it.
+    bool PlaySong(const std::string& title);
 
     // What the player shows: its title, and whether it holds one.
     std::string PlayerTitle() const;

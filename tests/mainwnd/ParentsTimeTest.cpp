@@ -82,12 +82,6 @@ protected:
         Screen().LockButton()->click();
         EXPECT_TRUE(chosen);
     }
-    bool PlayTitle(const std::string& title) {
-        dialog->GetDlgItemAs<QAbstractButton>(res::IDC_RADIO_SONGS)->click();
-        Select(CatalogueTree(), title);
-        return testsupport::WaitFor([&] { return PlayerTitle() == title && PlayerShown(); }, 20s);
-    }
-
     playtime::FakeClock clock;
 };
 
@@ -98,7 +92,7 @@ TEST_F(ParentsTimeTest, WithoutARuleNothingShowsAndTitlesPlay) {
     EXPECT_EQ(Part().Keeper().State(), TimeState::NoRules);
     EXPECT_FALSE(Part().Indicator()->isVisible());
     EXPECT_FALSE(Screen().isVisible());
-    EXPECT_TRUE(PlayTitle("小星星"));
+    EXPECT_TRUE(PlaySong("小星星"));
     // Ten minutes of play: the time is kept for the parents' record, and no
     // rule, picture or screen comes of it.
     Tick(std::chrono::minutes(10));
@@ -126,7 +120,7 @@ TEST_F(ParentsTimeTest, TheFiveMinuteWarningPulsesAndShowsAPictureWhileTheTitleP
     EXPECT_NEAR(indicator.center().y(), skin.center().y(), 1);
     EXPECT_LT(indicator.bottom(), 106) << "above the content area";
     EXPECT_EQ(Part().Keeper().State(), TimeState::Counting);
-    ASSERT_TRUE(PlayTitle("小星星"));
+    ASSERT_TRUE(PlaySong("小星星"));
     Tick(std::chrono::minutes(1) + 1s);
     EXPECT_EQ(Part().Keeper().State(), TimeState::Warning5);
     EXPECT_TRUE(Part().Notice()->isVisible());
@@ -180,7 +174,7 @@ TEST_F(ParentsTimeTest, TimesUpHoldsTitlesBackHidesPagesAndTheParentsCodeGivesFi
     const auto left = Part().Keeper().Status().secondsLeft;
     ASSERT_TRUE(left.has_value());
     EXPECT_NEAR(static_cast<double>(*left), 15 * 60, 2);
-    EXPECT_TRUE(PlayTitle("小星星"));
+    EXPECT_TRUE(PlaySong("小星星"));
 }
 
 TEST_F(ParentsTimeTest, BedtimeShowsTheMoonFromTheStart) {
@@ -204,7 +198,7 @@ TEST_F(ParentsTimeTest, TheRestScreenPausesTheTitleAndPlaysItOnAfterTheRest) {
         day.restEveryMinutes = 10;
         day.restMinutes = 1;
     });
-    ASSERT_TRUE(PlayTitle("小星星"));
+    ASSERT_TRUE(PlaySong("小星星"));
     QSignalSpy states(PlayerPanel(), &CDlgPlayer::PlayStateChanged);
     Tick(std::chrono::minutes(10) + 1s);
     ASSERT_EQ(Part().Keeper().State(), TimeState::Resting);
