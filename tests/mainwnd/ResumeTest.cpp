@@ -67,6 +67,9 @@ protected:
         return TitleFrame();
     }
     QPushButton* FromStart() const { return PlayerPanel()->FromStartButton(); }
+    // The time's clock, once the part is given it; outlives the window.
+    playtime::FakeClock clock{QDateTime(QDate(2030, 3, 6), QTime(15, 0))};
+
     bool TitleShown(const std::string& title) {
         QTreeWidgetItem* item = FindItem(CatalogueTree(), title);
         return item && !item->isHidden();
@@ -129,7 +132,6 @@ TEST_F(ResumeTest, WithoutACodeOrWithTheSwitchOffTitlesStartAtTheirBeginning) {
 TEST_F(ResumeTest, TheTitleKeepsItsPointWhenTheTimeIsUp) {
     StartWithTwoSongs();
     SetCode();
-    playtime::FakeClock clock(QDateTime(QDate(2030, 3, 6), QTime(15, 0)));
     store::WeekRules rules;
     for (store::DayRules& day : rules.days) {
         day.budgetOn = true;
@@ -138,11 +140,12 @@ TEST_F(ResumeTest, TheTitleKeepsItsPointWhenTheTimeIsUp) {
     }
     ASSERT_TRUE(Store().SaveRules(rules));
     const QDate today = clock.Wall().LocalDate();
-    ASSERT_TRUE(Store().SaveUsage({{today, 29 * 60}}, {}, today));
+    // Five minutes left: the song (200 s) fits, and is still playing when they are over.
+    ASSERT_TRUE(Store().SaveUsage({{today, 25 * 60}}, {}, today));
     Part().UseClock(clock);
     PlayTo("小星星", kLeftAt);
     ASSERT_FALSE(Store().ResumePointOf("小星星").has_value());
-    clock.Advance(std::chrono::minutes(2));
+    clock.Advance(std::chrono::minutes(5) + 1s);
     Part().Keeper().Tick();
     ASSERT_EQ(Part().Keeper().State(), playtime::TimeState::TimesUp);
     const auto point = Store().ResumePointOf("小星星");
