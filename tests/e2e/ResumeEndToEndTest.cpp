@@ -146,15 +146,26 @@ TEST_F(ResumeEndToEndTest, ASongLeftGoesOnWhereItWasAndFromStartBeginsItAfresh) 
     Click(layout.TreeRow(kTigersRow));
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(copy->CacheFile(kTigers)); }, 30s))
         << "the other song never arrived";
-    ASSERT_GT(ThumbWithin(layout, 0.005, 0.2, 20s), 0.0) << "the other song does not play";
+    // Playing from its beginning, well short of where the first was left.
+    ASSERT_GE(ThumbWithin(layout, 0.03, leftAt - 0.15, 20s), 0.03)
+        << "the other song does not play";
     Shot("other-song");
     Click(layout.TreeRow(kTwinkleRow));
-    // The bar stands at 0 while the song loads; the first place it shows is where it was left.
+    // The bar stands at 0 while the song loads; the first place it shows after
+    // that is where the song was left, not its beginning.
+    bool reset = false;
     double resumedAt = -1;
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
-            resumedAt = SeekThumb(*screen, layout);
-            return resumedAt > 0.02;
+            const double thumb = SeekThumb(*screen, layout);
+            if (thumb < 0)
+                return false;
+            if (!reset) {
+                reset = thumb <= 0.01;
+                return false;
+            }
+            resumedAt = thumb;
+            return thumb > 0.02;
         },
         20s))
         << "the song does not play again";
