@@ -12,12 +12,13 @@ struct TitleFetch {
 
 // Why a fetch ended without a title in the cache.
 enum class FetchFailure {
-    Network,      // no connection, a reset, a time-out or a stall
+    Network,      // a reset, a time-out or a stall once the server had answered
     ServerError,  // the server failed for now (5xx, 408, 429)
     NotKept,      // the answer was neither a movie nor a missing title's short answer
     CacheFolder,  // the cache folder is missing or cannot take the file
     DiskFull,     // the cache's disk is nearly full: not started, nothing written
     Cancelled,    // the program is ending
+    Unreachable,  // no connection to the server, or not one byte of an answer
 };
 
 // 20 s to connect; a fetch that receives nothing, or less than

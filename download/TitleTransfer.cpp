@@ -329,18 +329,21 @@ std::optional<FetchFailure> Fetch(const TitleFetch& fetch, const DownloadTimeout
         return FetchFailure::Cancelled;
     if (t.writeFailed)
         return FetchFailure::CacheFolder;
+    if (!t.started)
+        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &t.status);
+    // Not one byte of an answer: the window marks the titles it cannot fetch.
+    const FetchFailure lost =
+        t.status == 0 && t.Arrived() == 0 ? FetchFailure::Unreachable : FetchFailure::Network;
     if (stalled) {
         qCWarning(lcDownload) << "fetch of" << fetch.url.c_str() << "stalled after" << t.Arrived()
                               << "bytes";
-        return FetchFailure::Network;
+        return lost;
     }
     if (!t.settled && result != CURLE_OK) {
         qCWarning(lcDownload) << "fetch of" << fetch.url.c_str()
                               << "failed:" << curl_easy_strerror(result);
-        return FetchFailure::Network;
+        return lost;
     }
-    if (!t.started)
-        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &t.status);
     FetchFailure failure = FetchFailure::NotKept;
     switch (JudgeAnswer(t.status, t.received, t.MovieSignature())) {
     case AnswerVerdict::KeepBody:

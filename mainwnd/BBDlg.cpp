@@ -20,6 +20,7 @@
 #include "parents/ParentsPart.h"
 
 #include <QProgressBar>
+#include <QTreeWidget>
 #include <QResizeEvent>
 
 #include <ctime>
@@ -143,6 +144,9 @@ bool CBBDlg::OnInitDialog() {
     g_pMainDlg = this;
     platform::SetMainWindow(this);
     m_categories.SkinTrees();
+    m_activation.Offline().Watch(GetDlgItemAs<QTreeWidget>(IDC_TREE_HOME), [] { return true; });
+    m_activation.Offline().Watch(GetDlgItemAs<QTreeWidget>(IDC_TREE_CATALOGUE),
+                                 [this] { return CurrentView() != VIEW_CARTOONS; });
     m_frame.ApplySkinTexture();
     m_panels.ShowBrowser(false);
 

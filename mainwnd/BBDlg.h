@@ -88,6 +88,7 @@ public:
     const LinkRotation& Links() const { return m_links; }
     const FrameAndTray& Frame() const { return m_frame; }
     const PanelHost& Panels() const { return m_panels; }
+    const OfflineMarks& Offline() const { return m_activation.Offline(); }
     // The window's two timers, IDT_STARTUP and IDT_ADLINK.
     platform::WindowTimers& Timers() { return m_timers; }
 
@@ -139,6 +140,8 @@ private:
     void OnTabFavourites();
     void OnTabWatched();
     void ShowTitleCategory(const char* caption, const char* type);
+    // The column and the content area switched to `mode`.
+    void SwitchView(ViewMode mode, const char* caption = nullptr);
 
     // Item activation.
     void OnSelChangedCatalogue(QTreeWidgetItem* item);

@@ -153,15 +153,19 @@ void CBBDlg::FillHomeTree(const std::string& tab) {
     m_categories.FillHomeTree(tab);
 }
 
+void CBBDlg::SwitchView(ViewMode mode, const char* caption) {
+    m_categories.Show(mode, caption);
+    m_panels.ShowFor(mode);
+    m_activation.Offline().ViewSwitched();
+}
+
 void CBBDlg::OnHome() {
     // The home tree shows what it held: it is not refilled.
-    m_categories.Show(VIEW_HOME);
-    m_panels.ShowFor(VIEW_HOME);
+    SwitchView(VIEW_HOME);
 }
 
 void CBBDlg::ShowTitleCategory(const char* caption, const char* type) {
-    m_categories.Show(VIEW_TITLES, caption);
-    m_panels.ShowFor(VIEW_TITLES);
+    SwitchView(VIEW_TITLES, caption);
     m_categories.FillCatalogueTree(type);
     platform::TrimWorkingSet();
 }
@@ -183,15 +187,13 @@ void CBBDlg::OnGames() {
 }
 
 void CBBDlg::OnCartoons() {
-    m_categories.Show(VIEW_CARTOONS, kCategoryCartoons);
-    m_panels.ShowFor(VIEW_CARTOONS);
+    SwitchView(VIEW_CARTOONS, kCategoryCartoons);
     m_categories.FillCartoonTree();
     platform::TrimWorkingSet();
 }
 
 void CBBDlg::OnClub() {
-    m_categories.Show(VIEW_CLUB);
-    m_panels.ShowFor(VIEW_CLUB);
+    SwitchView(VIEW_CLUB);
     platform::TrimWorkingSet();
     NavigateBrowser(ShopPage("bbad"));
 }

@@ -67,6 +67,7 @@ public:
     // `overlay` (a child of the window) covers the content area from now on,
     // above the panels; null takes the one there away (hidden, not deleted).
     void SetOverlay(QWidget* overlay);
+    QWidget* Overlay() const { return m_overlay; }
 
     const std::string& ShowAdUrl() const { return m_strShowAdUrl; }
 

@@ -26,11 +26,16 @@ TitleActivation::TitleActivation(platform::CDialog& window, PanelHost& panels,
     : m_window(window),
       m_panels(panels),
       m_categories(categories),
-      m_titleFetch(window, std::move(placeholderPath)) {}
+      m_offline(window, panels, placeholderPath),
+      m_titleFetch(window, std::move(placeholderPath)) {
+    QObject::connect(&m_titleFetch, &TitleFetchView::ServerAnswered, &m_offline,
+                     &OfflineMarks::FetchEnded);
+}
 
 void TitleActivation::SetCachePath(std::string path) {
     m_strCachePath = std::move(path);
     Cache().SetFolder(m_strCachePath);
+    m_offline.SetCacheFolder(m_strCachePath);
 }
 
 void TitleActivation::MarkPlayed(const std::string& path) {
@@ -50,6 +55,7 @@ void TitleActivation::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
         return;
     }
     m_titleFetch.ForgetFailure();
+    m_offline.HidePicture();
     m_panels.ShowBrowser(false);
     const std::string name = ItemOwnText(item);
     if (catalogueTree && m_categories.Mode() == VIEW_CARTOONS) {
@@ -69,6 +75,10 @@ void TitleActivation::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
         g_strTitlePath.Set(path);
         m_window.SetDlgItemText(IDC_EDIT_PROGRESS, "100%");
         platform::TrimWorkingSet();
+        return;
+    }
+    if (m_offline.Offline()) {
+        m_offline.TitleChosenOffline();
         return;
     }
     if (!m_panels.IsPlayerActive()) {

@@ -3,6 +3,9 @@
 // the movie panel; a title in the cache folder plays at once; any other title
 // is fetched (one at a time; a second request meanwhile meets the busy box)
 // and plays when "100%" reaches edit 1028, in the home and title views.
+// While the download server cannot be reached, an uncached title is not
+// fetched: the child sees why (OfflineMarks).
+#include "OfflineMarks.h"
 #include "TitleFetchView.h"
 
 #include <functional>
@@ -48,6 +51,9 @@ public:
     void MarkPlayed(const std::string& path);
     // Bar 1027's looks and the fetch's failure notice, once the window's controls exist.
     void DressControls() { m_titleFetch.DressControls(); }
+    // The marks on titles that cannot come while the server is away.
+    OfflineMarks& Offline() { return m_offline; }
+    const OfflineMarks& Offline() const { return m_offline; }
 
 private:
     void StartDownload(const std::string& titleName, const std::string& path);
@@ -57,6 +63,7 @@ private:
     const CategoryView& m_categories;
     std::string m_strCachePath;
     std::function<bool(const std::string&)> m_mayStart;
+    OfflineMarks m_offline;
     // A title's fetch as the window shows it.
     TitleFetchView m_titleFetch;
 };

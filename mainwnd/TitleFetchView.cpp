@@ -115,6 +115,7 @@ void TitleFetchView::OnCompleted(const std::string& titlePath) {
     // slip between them.
     g_strTitlePath.Set(titlePath);
     m_window.SetDlgItemText(res::IDC_EDIT_PROGRESS, "100%");
+    emit ServerAnswered(true);
 }
 
 void TitleFetchView::OnFailed(FetchFailure why) {
@@ -124,10 +125,12 @@ void TitleFetchView::OnFailed(FetchFailure why) {
     case FetchFailure::Network:
     case FetchFailure::ServerError:
     case FetchFailure::NotKept:
+    case FetchFailure::Unreachable:
         if (m_notice) {
             m_notice->show();
             m_notice->raise();
         }
+        emit ServerAnswered(why != FetchFailure::Unreachable);
         break;
     case FetchFailure::CacheFolder:
         ShowBoxAfterFetch(

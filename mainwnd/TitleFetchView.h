@@ -11,6 +11,7 @@
 //  - a fetch that did not get through (network, stall, server failure, an
 //    answer not kept) shows the small notice "没有连上，请稍后再试" in the
 //    status line until the next title is chosen;
+//  - ServerAnswered says whether the download server could be reached;
 //  - a fetch that found no usable cache folder says so in a box naming the
 //    folder, once, after the fetch has ended; one refused because the cache's
 //    disk is nearly full says that in a box the same way.
@@ -55,6 +56,11 @@ public:
     void DressControls();
     // The keeper of the cache folder the fetches go into.
     CacheKeeper& Cache() const { return *m_cache; }
+
+signals:
+    // A fetch ended and told whether the server answered it at all (a
+    // cancelled fetch, or one the cache held back, tells nothing).
+    void ServerAnswered(bool reached);
 
 private:
     QProgressBar* Bar() const;

@@ -3,6 +3,7 @@
 #include "external/skin/SkinDLL.h"
 #include "platform/Gbk.h"
 
+#include <QModelIndex>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -24,4 +25,8 @@ QTreeWidgetItem* NewSkinnedItem(QTreeWidget* tree, const std::string& ownText,
 
 std::string ItemOwnText(const QTreeWidgetItem* item) {
     return item ? item->data(0, kOwnTextRole).toByteArray().toStdString() : std::string();
+}
+
+std::string ItemOwnText(const QModelIndex& index) {
+    return index.siblingAtColumn(0).data(kOwnTextRole).toByteArray().toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class QModelIndex;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -19,3 +20,4 @@ inline QTreeWidgetItem* NewSkinnedItem(QTreeWidget* tree, const std::string& tex
 }
 
 std::string ItemOwnText(const QTreeWidgetItem* item);
+std::string ItemOwnText(const QModelIndex& index);

@@ -62,6 +62,11 @@ inline constexpr const char* kBusyDownloading =
 // A title fetch that failed: shown small beside the progress bar until the
 // next title is chosen.
 inline constexpr const char* kFetchFailedNotice = "没有连上，请稍后再试";
+// For the parent (the child sees a sleeping cloud): the picture over the content
+// area and the mark on a title while the download server cannot be reached.
+inline constexpr const char* kOfflinePicture =
+    "连不上下载服务器：这个节目还没有下载。已经下载的节目照样可以看。";
+inline constexpr const char* kOfflineMark = "连不上下载服务器，还没有下载";
 // A title fetch that found no usable cache folder (formatted with the folder).
 inline constexpr const char* kCacheFolderUnusableFormat =
     "节目没有地方存放：文件夹“%s”不存在或不能写入。请在“设置”里选一个能用的文件夹。";

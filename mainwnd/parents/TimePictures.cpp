@@ -40,6 +40,8 @@ const QColor kTrunk(0x9A, 0x60, 0x32);
 const QColor kRingTrack(0xFF, 0xE6, 0xC4);
 const QColor kRingLeft(0xFF, 0x9A, 0x3C);
 const QColor kLockBody(0xFF, 0x9A, 0x3C);
+const QColor kCloud(0xFF, 0xFF, 0xFF);
+const QColor kCloudEdge(0x7A, 0xA6, 0xC8);
 
 constexpr double kTau = 2 * std::numbers::pi;
 
@@ -298,6 +300,42 @@ void DrawPadlock(QPainter& p, const QRectF& box) {
     p.setBrush(Skin(kInk));
     p.drawEllipse(QPointF(s.center().x(), s.top() + w * 0.63), w * 0.06, w * 0.06);
     p.drawRect(QRectF(s.center().x() - w * 0.025, s.top() + w * 0.63, w * 0.05, w * 0.14));
+    p.restore();
+}
+
+void DrawCloud(QPainter& p, const QRectF& box, bool sleepy) {
+    // Three puffs on a flat foot, in a 2 : 1 frame centred in the box.
+    const double w = std::min(box.width(), box.height() * 2);
+    const double h = w / 2;
+    const QRectF frame(box.center().x() - w / 2, box.center().y() - h / 2, w, h);
+    QPainterPath cloud;
+    cloud.addEllipse(QRectF(frame.left(), frame.top() + h * 0.4, w * 0.4, h * 0.6));
+    cloud.addEllipse(QRectF(frame.left() + w * 0.2, frame.top() + h * 0.05, w * 0.42, h * 0.8));
+    cloud.addEllipse(QRectF(frame.left() + w * 0.5, frame.top() + h * 0.25, w * 0.4, h * 0.65));
+    cloud.addRoundedRect(QRectF(frame.left() + w * 0.15, frame.top() + h * 0.55, w * 0.7, h * 0.45),
+                         h * 0.2, h * 0.2);
+    p.save();
+    p.setPen(QPen(Skin(kCloudEdge), std::max(1.0, h * 0.045), Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.setBrush(Skin(kCloud));
+    // One outline around the puffs, not a circle each.
+    cloud.setFillRule(Qt::WindingFill);
+    p.drawPath(cloud.simplified());
+    if (sleepy) {
+        DrawSleepyFace(p, QPointF(frame.left() + w * 0.47, frame.top() + h * 0.6), h * 0.4);
+        // Z's rising from the cloud's top right, each larger than the last.
+        p.setPen(QPen(Skin(kCloudEdge), std::max(1.0, h * 0.035), Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 3; ++i) {
+            const double s = h * (0.08 + 0.03 * i);
+            const QPointF at(frame.left() + w * (0.8 + 0.06 * i),
+                             frame.top() + h * (0.12 - 0.14 * i));
+            const QPointF z[] = {
+                at, {at.x() + s, at.y()}, {at.x(), at.y() + s}, {at.x() + s, at.y() + s}};
+            p.drawPolyline(z, 4);
+        }
+    }
     p.restore();
 }
 

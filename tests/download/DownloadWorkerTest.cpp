@@ -57,8 +57,8 @@ struct Report {
 
 // "started", "completed" or "failed:<kind>" per report, for messages and lists.
 std::string Name(const Report& report) {
-    static const char* const kWhy[] = {"network",      "server",    "not-kept",
-                                       "cache-folder", "disk-full", "cancelled"};
+    static const char* const kWhy[] = {"network",   "server",    "not-kept",   "cache-folder",
+                                       "disk-full", "cancelled", "unreachable"};
     switch (report.kind) {
     case Report::Started: return "started";
     case Report::Completed: return "completed";
@@ -354,7 +354,8 @@ TEST_F(DownloadWorkerTest, NetworkAndCacheFolderFailuresEndInOrderWithoutFiles) 
     };
     const fs::path cache = CacheDir();
     const Case cases[] = {
-        {"no-server", [] {}, "network", false, "http://127.0.0.1:1"},
+        // Not one byte of an answer: the window marks the titles it cannot fetch.
+        {"no-server", [] {}, "unreachable", false, "http://127.0.0.1:1"},
         {"stalled",
          [&] {
              server.Set("/zarave/fla/stalled.swf", {200, movie, Answer::StallAfter, 3000});
