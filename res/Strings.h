@@ -214,6 +214,9 @@ inline constexpr const char* kRecordMinutesAxis = "分钟";
 inline constexpr const char* kRecordPlayed = "玩的时间";
 inline constexpr const char* kRecordBudget = "当天的限额";
 inline constexpr const char* kRecordDayFormat = "%d月%d日";
+// The days' axis: each bar its day of the month, the months under the axis.
+inline constexpr const char* kRecordAxisDayFormat = "%d日";
+inline constexpr const char* kRecordRangeFormat = "%s 至 %s";
 inline constexpr const char* kRecordWeekdays[7] = {"周一", "周二", "周三", "周四",
                                                    "周五", "周六", "周日"};
 inline constexpr const char* kRecordDayTipFormat = "%s：玩了 %d 分 %d 秒";

@@ -38,7 +38,7 @@ const QColor kBudgetColour(0x4a, 0x86, 0xc8);
 const QColor kInkColour(0x7a, 0x4a, 0x1e);
 const QColor kPaperColour(0xff, 0xf8, 0xe8);
 // A name longer than this is cut on the top ten's axis (the table has it whole).
-constexpr int kAxisNameLength = 12;
+constexpr int kAxisNameLength = 10;
 
 QString Text(const char* gbk) {
     return platform::GbkToQString(gbk);
@@ -50,6 +50,10 @@ QString Text(const std::string& gbk) {
 
 QString DayText(const QDate& day) {
     return Text(platform::Format(res::kRecordDayFormat, day.month(), day.day()));
+}
+
+QString WeekdayText(const QDate& day) {
+    return Text(res::kRecordWeekdays[day.dayOfWeek() - 1]);
 }
 
 // "3 分 20 秒" tooltips: exact where the bars round.
@@ -146,7 +150,8 @@ void AddBudgetLine(QChart* chart, QAbstractAxis* x, QAbstractAxis* y,
 }  // namespace
 
 QString DayAxisText(const QDate& day) {
-    return DayText(day) + "\n" + Text(res::kRecordWeekdays[day.dayOfWeek() - 1]);
+    // The axis draws its labels as rich text: a line break is "<br>".
+    return Text(platform::Format(res::kRecordAxisDayFormat, day.day())) + "<br>" + WeekdayText(day);
 }
 
 QString EventText(const store::ParentsEvent& event) {
@@ -262,6 +267,7 @@ void RecordPage::ShowDays(const QDate& today) {
     played->setSelectedColor(kTodayColour);
     played->setLabelColor(kInkColour);
     QStringList categories;
+    QStringList tipDays;  // the whole date: the axis names only the day of the month
     // The rules of a weekday as they stand now: the store keeps no history of them.
     std::vector<double> budgets;
     double highest = 0;
@@ -269,6 +275,7 @@ void RecordPage::ShowDays(const QDate& today) {
         const double minutes = static_cast<double>(day.usedSeconds) / 60.0;
         played->append(minutes);
         categories << DayAxisText(day.day);
+        tipDays << DayText(day.day) + ' ' + WeekdayText(day.day);
         const store::DayRules& dayRules = rules.Of(day.day);
         budgets.push_back(dayRules.budgetOn ? dayRules.budgetMinutes : 0);
         highest = std::max({highest, minutes, budgets.back()});
@@ -286,6 +293,10 @@ void RecordPage::ShowDays(const QDate& today) {
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(categories);
+    if (!days.empty())
+        x->setTitleText(Text(platform::Format(
+            res::kRecordRangeFormat, platform::QStringToGbk(DayText(days.front().day)).c_str(),
+            platform::QStringToGbk(DayText(days.back().day)).c_str())));
     StyleAxis(x);
     auto* y = new QValueAxis;
     y->setRange(0, std::max(10.0, std::ceil(highest * 1.15)));
@@ -303,16 +314,14 @@ void RecordPage::ShowDays(const QDate& today) {
     std::vector<std::int64_t> seconds;
     for (const store::DayUsage& day : days)
         seconds.push_back(day.usedSeconds);
-    connect(
-        series, &QBarSeries::hovered, this, [categories, seconds](bool on, int index, QBarSet*) {
-            if (!on || index < 0 || index >= categories.size()) {
-                QToolTip::hideText();
-                return;
-            }
-            const QString day = QString(categories[index]).replace('\n', ' ');
-            QToolTip::showText(QCursor::pos(), PlayedTip(res::kRecordDayTipFormat, day,
-                                                         seconds[static_cast<std::size_t>(index)]));
-        });
+    connect(series, &QBarSeries::hovered, this, [tipDays, seconds](bool on, int index, QBarSet*) {
+        if (!on || index < 0 || index >= tipDays.size()) {
+            QToolTip::hideText();
+            return;
+        }
+        QToolTip::showText(QCursor::pos(), PlayedTip(res::kRecordDayTipFormat, tipDays[index],
+                                                     seconds[static_cast<std::size_t>(index)]));
+    });
 }
 
 void RecordPage::ShowWeek(const QDate& today) {
@@ -377,6 +386,9 @@ void RecordPage::ShowWeek(const QDate& today) {
     chart->addSeries(series);
     auto* y = new QBarCategoryAxis;
     y->append(names);
+    // The names are cut to kAxisNameLength already; the axis would cut them
+    // again to nothing, its width reckoned before the labels'.
+    y->setTruncateLabels(false);
     StyleAxis(y);
     auto* x = new QValueAxis;
     const double most = titles.empty() ? 0 : static_cast<double>(titles.front().seconds) / 60.0;

@@ -60,7 +60,7 @@ private:
 
 // One event of the log in words.
 QString EventText(const store::ParentsEvent& event);
-// A day as the chart's axis names it: "12月13日\n周日".
+// A day as the chart's axis names it: "13日<br>周日" (the months stand in the axis title).
 QString DayAxisText(const QDate& day);
 
 }  // namespace parents

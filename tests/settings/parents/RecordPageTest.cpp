@@ -118,8 +118,9 @@ TEST(RecordPage, DaysChartHasFourteenBarsWithTheMinutesAndTodayHighlighted) {
 
     auto* days = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).front());
     ASSERT_TRUE(days);
-    EXPECT_EQ(days->at(0), U("12月2日\n周一"));
-    EXPECT_EQ(days->at(13), U("12月15日\n周日"));
+    EXPECT_EQ(days->at(0), U("2日<br>周一"));
+    EXPECT_EQ(days->at(13), U("15日<br>周日"));
+    EXPECT_EQ(days->titleText(), U("12月2日 至 12月15日"));
 
     // Saturdays and Sundays carry their budget as a level line over their bars.
     std::vector<QPointF> budget;
@@ -229,4 +230,67 @@ TEST(RecordPage, EventLogReadsNewestFirstInWords) {
         EXPECT_EQ(parents::EventText(cases[i].event), U(cases[i].text));
     }
     EXPECT_TRUE(list->item(0)->text().startsWith(U("12月15日 ")));
+}
+
+// Rows of titles the catalogue no longer has (taken off, renamed by an update)
+// read as they were stored: the page never asks the catalogue. A long name is
+// cut on the top ten's axis but stands whole in the table and the tooltip.
+TEST(RecordPage, TitlesNoLongerInTheCatalogueShowAsStored) {
+    viewtest::DataHome home;
+    const std::string gone = G("已经下架的很长很长的一首儿歌名字第二版");
+    ASSERT_TRUE(home.Store().SaveUsage(
+        {{QDate(2024, 12, 14), 900}},
+        {{QDate(2024, 12, 14), gone, G("儿歌"), 600, 2, At(2024, 12, 14, 17, 0).utc},
+         {QDate(2024, 12, 14), G("旧故事"), G("故事"), 300, 1, At(2024, 12, 14, 18, 0).utc}},
+        kNow.day));
+    RecordPage page(home.Store(), [] { return kNow; });
+    viewtest::ShowAndShoot(page, "record-gone-titles", 1500);
+    auto* table = page.findChild<QTableWidget*>("recordWeek");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), platform::GbkToQString(gone));
+    EXPECT_EQ(table->item(0, 2)->text(), "10");
+    EXPECT_EQ(table->item(1, 0)->text(), U("旧故事"));
+    auto* names =
+        qobject_cast<QBarCategoryAxis*>(ChartOf(page, "recordTop")->axes(Qt::Vertical).front());
+    ASSERT_TRUE(names);
+    ASSERT_EQ(names->count(), 2);
+    EXPECT_EQ(names->at(0), U("旧故事"));
+    EXPECT_TRUE(names->at(1).endsWith(QChar(0x2026)));
+    EXPECT_TRUE(platform::GbkToQString(gone).startsWith(names->at(1).chopped(1)));
+}
+
+// The computer's clock changed in the middle of the 14 days: set forward over
+// three days (no rows for them), then back, after rows for a day still to come
+// had been written. The chart keeps its 14 days ending today, the skipped days
+// at zero, the day to come not shown; the log says what happened.
+TEST(RecordPage, AClockChangeInTheMiddleOfTheFourteenDaysKeepsTheDaysInOrder) {
+    viewtest::DataHome home;
+    std::vector<store::UsedDelta> used;
+    for (int day = 2; day <= 15; ++day)
+        if (day < 7 || day > 9)
+            used.push_back({QDate(2024, 12, day), 600});
+    used.push_back({QDate(2024, 12, 20), 1200});  // written while the clock stood ahead
+    ASSERT_TRUE(home.Store().SaveUsage(used, {}, QDate(2024, 12, 20)));
+    using Kind = store::ParentsEventKind;
+    ASSERT_TRUE(home.Store().Log({At(2024, 12, 10, 8, 0), Kind::ClockJump, 3 * 86400, ""}));
+    ASSERT_TRUE(home.Store().Log({At(2024, 12, 12, 8, 0), Kind::DateSetBack, 8, ""}));
+
+    RecordPage page(home.Store(), [] { return kNow; });
+    viewtest::ShowAndShoot(page, "record-clock-change", 1500);
+    QChart* chart = ChartOf(page, "recordDays");
+    ASSERT_TRUE(chart);
+    QBarSet* played = FirstOf<QBarSeries>(chart)->barSets().front();
+    ASSERT_EQ(played->count(), RecordPage::kDaysShown);
+    for (int i = 0; i < RecordPage::kDaysShown; ++i) {
+        const int day = 2 + i;
+        EXPECT_DOUBLE_EQ(played->at(i), day >= 7 && day <= 9 ? 0.0 : 10.0) << "day " << day;
+    }
+    EXPECT_TRUE(played->isBarSelected(RecordPage::kDaysShown - 1));
+    auto* days = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).front());
+    EXPECT_EQ(days->at(13), U("15日<br>周日"));
+    auto* list = page.findChild<QListWidget*>("recordEvents");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->text().endsWith(U("日期被调回了 8 天，接着算后一天的时间")));
+    EXPECT_TRUE(list->item(1)->text().contains(U("电脑时钟被调快了")));
 }
