@@ -1,7 +1,7 @@
 // The cache keeper around real fetches: titles fetched from a loopback server
 // into a real folder, the fetch that passes the cap removing exactly the
 // least recently played title, and a fetch on a nearly full disk refused
-// before any request and any file.
+// before any request and any file, and removals racing a fetch.
 #include "cache/CacheFile.h"
 #include "cache/CacheKeeper.h"
 #include "download/CacheKeepingTransfer.h"
@@ -34,12 +34,16 @@ constexpr std::size_t kTitleBytes = 1000;
 class MovieServer {
 public:
     MovieServer() {
-        m_server.Get(R"(/t/(\w+))", [this](const httplib::Request&, httplib::Response& response) {
-            ++m_requests;
-            std::string movie = "FWS";
-            movie.resize(kTitleBytes, '\x01');
-            response.set_content(movie, "application/x-shockwave-flash");
-        });
+        m_server.Get(R"(/t/(\w+))",
+                     [this](const httplib::Request& request, httplib::Response& response) {
+                         ++m_requests;
+                         // A "slow…" title keeps its fetch running while the test races it.
+                         if (request.matches[1].str().starts_with("slow"))
+                             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                         std::string movie = "FWS";
+                         movie.resize(kTitleBytes, '\x01');
+                         response.set_content(movie, "application/x-shockwave-flash");
+                     });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         // The socket listens from the bind on: a request made before the
         // thread runs waits in its queue.
@@ -142,6 +146,37 @@ TEST_F(CacheFetchTest, AFetchOnANearlyFullDiskIsRefusedBeforeAnyRequestOrFile) {
     m_free = CacheKeeper::kFreeSpaceMargin;
     EXPECT_EQ(Fetch("a"), "completed");
     EXPECT_EQ(Cached(), (std::set<std::string>{"a"}));
+}
+
+TEST_F(CacheFetchTest, TwoRemovalsRacingAFetchRemoveEachOldTitleOnceAndSpareTheFetch) {
+    constexpr int kOld = 200;
+    for (int i = 0; i < kOld; ++i) {
+        WriteFile(m_cache.Path() / ("old" + std::to_string(i) + ".swf"), "FWS old");
+        SetAge("old" + std::to_string(i), std::chrono::hours(2));
+    }
+    WriteFile(m_cache.Path() / "notes.txt", "not a title");
+    m_keeper->SetCap(1);
+    CacheKeeper other(m_cache.ProgramPath());  // the corner's keeper, or another instance's
+    other.SetCap(1);
+
+    m_outcome.clear();
+    ASSERT_TRUE(m_fetcher.Start({m_server.Url("slowtitle"), TitlePath("slowtitle"),
+                                 m_placeholder.ProgramPath() + "Rerad.dll"}));
+    std::atomic<int> removed{0};
+    std::thread clearing([&] { removed += m_keeper->Clear(); });
+    std::thread evicting([&] { removed += other.EvictToCap(); });
+    clearing.join();
+    evicting.join();
+    ASSERT_TRUE(WaitFor([this] { return !m_outcome.empty() && !m_fetcher.Running(); }));
+
+    // The fetch was running while both passed: its file was spared, and it stored its title.
+    EXPECT_EQ(m_outcome, "completed");
+    EXPECT_EQ(removed, kOld);
+    EXPECT_EQ(Cached(), (std::set<std::string>{"slowtitle"}));
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(m_cache.Path()))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"slowtitle.swf", "notes.txt"}));
 }
 
 }  // namespace
