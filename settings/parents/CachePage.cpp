@@ -176,7 +176,52 @@ void CachePage::Refresh() {
     m_folder->setText(
         folder.empty() ? Text(res::kCacheNoFolder)
                        : Text(platform::Format(res::kCacheFolderFormat, folder.c_str()).c_str()));
-    const std::vector<CacheKeeper::Entry> entries = m_cache.Entries();
+    StartLook(Removal::None);
+}
+
+void CachePage::StartLook(Removal removal) {
+    const int number = ++m_lookCount;
+    ++m_looking;
+    auto* watcher = new QFutureWatcher<Look>(this);
+    connect(watcher, &QFutureWatcher<Look>::finished, this, [this, watcher, removal, number] {
+        --m_looking;
+        // A later look may be back first: an older one tells only its removal.
+        const bool newest = number > m_lookShown;
+        if (newest)
+            m_lookShown = number;
+        Show(watcher->result(), removal, newest);
+        watcher->deleteLater();
+    });
+    // The keeper outlives the page and may be used from any thread.
+    CacheKeeper& cache = m_cache;
+    watcher->setFuture(QtConcurrent::run([&cache, removal] {
+        Look look;
+        if (removal == Removal::ToCap)
+            look.removed = cache.EvictToCap();
+        else if (removal == Removal::Leftovers)
+            look.removed = cache.RemoveLeftovers(CacheKeeper::kWritingIdle);
+        look.entries = cache.Entries();
+        look.free = cache.FreeSpace();
+        return look;
+    }));
+}
+
+void CachePage::Show(const Look& look, Removal removal, bool newest) {
+    switch (removal) {
+    case Removal::ToCap:
+        m_status->setText(
+            look.removed > 0
+                ? Text(platform::Format(res::kCacheCapSavedFormat, look.removed).c_str())
+                : Text(res::kRulesSaved));
+        break;
+    case Removal::Leftovers:
+        m_status->setText(Text(platform::Format(res::kCacheLeftoversFormat, look.removed).c_str()));
+        break;
+    case Removal::None: break;
+    }
+    if (!newest)
+        return;
+    const std::vector<CacheKeeper::Entry>& entries = look.entries;
     std::uint64_t size = 0;
     for (const CacheKeeper::Entry& entry : entries)
         size += entry.size;
@@ -184,7 +229,7 @@ void CachePage::Refresh() {
         Text(platform::Format(res::kCacheSummaryFormat, static_cast<int>(entries.size()),
                               platform::QStringToGbk(SizeText(size)).c_str())
                  .c_str()));
-    const std::optional<std::uint64_t> free = m_cache.FreeSpace();
+    const std::optional<std::uint64_t>& free = look.free;
     if (free) {
         m_free->setText(Text(
             platform::Format(res::kCacheFreeFormat, platform::QStringToGbk(SizeText(*free)).c_str())
@@ -228,11 +273,7 @@ void CachePage::OnCapChosen() {
     m_cache.SetCap(static_cast<std::uint64_t>(cap));
     // A lower cap is kept at once, not at the next fetch: the parent sees the
     // room it gave back.
-    const int removed = m_cache.EvictToCap();
-    m_status->setText(removed > 0
-                          ? Text(platform::Format(res::kCacheCapSavedFormat, removed).c_str())
-                          : Text(res::kRulesSaved));
-    Refresh();
+    StartLook(Removal::ToCap);
     emit SettingsSaved();
 }
 
@@ -263,9 +304,7 @@ void CachePage::OnClear() {
 }
 
 void CachePage::OnLeftovers() {
-    const int removed = m_cache.RemoveLeftovers(CacheKeeper::kWritingIdle);
-    m_status->setText(Text(platform::Format(res::kCacheLeftoversFormat, removed).c_str()));
-    Refresh();
+    StartLook(Removal::Leftovers);
 }
 
 }  // namespace parents

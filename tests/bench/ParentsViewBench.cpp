@@ -107,9 +107,12 @@ int main(int argc, char** argv) {
             parents::CachePage page(parents, keeper);
             page.resize(620, 560);
             page.show();
+            // Its look at the folder runs off the GUI thread; the figure waits for it.
+            for (int wait = 0; wait < 1000 && page.Looking(); ++wait)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
             page.grab();
         });
     }
-    std::printf("cache page built and drawn (5,000 titles): %8.1f ms\n", cacheMs / kRuns);
+    std::printf("cache page built, looked and drawn (5,000): %8.1f ms\n", cacheMs / kRuns);
     return 0;
 }

@@ -14,8 +14,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 
@@ -64,10 +67,16 @@ protected:
         {}, [](const std::string&) { return std::optional<std::uint64_t>(3ULL * 1024 * kMiB); }};
 };
 
+// The page's looks at the folder run off the GUI thread: until they are back.
+bool Settled(const CachePage& page) {
+    return testsupport::WaitFor([&] { return !page.Looking(); });
+}
+
 }  // namespace
 
 TEST_F(CachePageTest, ShowsSizeCountFreeSpaceAndTheTitlesLeastRecentlyPlayedFirst) {
     CachePage page(m_home.Store(), m_cache);
+    ASSERT_TRUE(Settled(page));
     viewtest::ShowAndShoot(page, "cache");
     EXPECT_EQ(page.findChild<QLabel*>("cacheSummary")->text(), U("已缓存 3 个节目，共 900 MB"));
     EXPECT_EQ(page.findChild<QLabel*>("cacheFree")->text(), U("磁盘还剩 3 GB"));
@@ -93,8 +102,10 @@ TEST_F(CachePageTest, ChosenCapIsSavedAppliedAndKeptAtOnce) {
     auto* cap = page.findChild<QComboBox*>("cacheCap");
     const int index = cap->findText("512 MB");
     ASSERT_GE(index, 0);
+    ASSERT_TRUE(Settled(page));
     cap->setCurrentIndex(index);
     emit cap->activated(index);
+    ASSERT_TRUE(Settled(page));
 
     EXPECT_EQ(m_home.Store().Settings().cacheCapBytes, static_cast<std::int64_t>(512 * kMiB));
     EXPECT_TRUE(m_home.Store().OnDisk());
@@ -115,6 +126,7 @@ TEST_F(CachePageTest, ChosenCapIsSavedAppliedAndKeptAtOnce) {
 
 TEST_F(CachePageTest, ClearingAsksFirstAndRemovesOnlyTitlesOnYes) {
     CachePage page(m_home.Store(), m_cache);
+    ASSERT_TRUE(Settled(page));
     std::vector<platform::MessageBoxCall> asked;
     int answer = platform::IDNO;
     platform::SetMessageBoxHook([&](const platform::MessageBoxCall& call) {
@@ -134,6 +146,7 @@ TEST_F(CachePageTest, ClearingAsksFirstAndRemovesOnlyTitlesOnYes) {
     clear->click();
     ASSERT_EQ(asked.size(), 2u);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !page.Clearing(); }));
+    ASSERT_TRUE(Settled(page));
     EXPECT_TRUE(TitlesLeft().empty());
     EXPECT_TRUE(fs::exists(m_folder / "notes.txt"));
     EXPECT_EQ(page.findChild<QLabel*>("cacheStatus")->text(), U("已删除 3 个文件"));
@@ -155,4 +168,30 @@ TEST(CachePageSizes, SizesReadAsAParentWould) {
                                            {2560 * kMiB, "2.5 GB"},
                                            {10240 * kMiB, "10 GB"}})
         EXPECT_EQ(parents::SizeText(c.bytes), U(c.text)) << c.bytes;
+}
+
+// The page never measures the folder on the GUI thread: a fetch's eviction may
+// hold the keeper, and thousands of titles take a while.
+TEST_F(CachePageTest, LooksAndRemovalsRunOffTheGuiThread) {
+    std::atomic<int> onGui{0}, looks{0};
+    const QThread* gui = QThread::currentThread();
+    CacheKeeper keeper(m_cache.Folder(), [&](const std::string&) -> std::optional<std::uint64_t> {
+        ++looks;
+        onGui += QThread::currentThread() == gui ? 1 : 0;
+        return 3ULL * 1024 * kMiB;
+    });
+    testsupport::WriteFile(m_folder / "half.tmp", "FWS");
+    fs::last_write_time(m_folder / "half.tmp",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    CachePage page(m_home.Store(), keeper);
+    ASSERT_TRUE(Settled(page));
+    auto* leftovers = page.findChild<QPushButton*>("cacheLeftovers");
+    ASSERT_TRUE(leftovers);
+    leftovers->click();
+    ASSERT_TRUE(Settled(page));
+    EXPECT_FALSE(fs::exists(m_folder / "half.tmp"));
+    EXPECT_EQ(page.findChild<QLabel*>("cacheStatus")->text(), U("已清理 1 个未完成的下载"));
+    EXPECT_EQ(TitlesLeft().size(), 3u);
+    EXPECT_GE(looks, 2);
+    EXPECT_EQ(onGui, 0);
 }
