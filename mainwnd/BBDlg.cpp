@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Gbk.h"
+#include "platform/Trace.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/X11InstanceMark.h"
@@ -21,6 +22,7 @@
 
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <ctime>
 #include <filesystem>
@@ -171,6 +173,9 @@ bool CBBDlg::OnInitDialog() {
     ListDownloadedOnly(m_parents->DownloadedOnly());
     connect(m_parents, &ParentsPart::DownloadedOnlyChanged, this, &CBBDlg::ListDownloadedOnly);
     LayoutControls();
+    platform::trace::Mark("main window set up");
+    if (platform::trace::Enabled())
+        QTimer::singleShot(0, this, [] { platform::trace::Mark("main window shown"); });
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Gbk.h"
+#include "platform/Trace.h"
 #include "platform/Window.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
@@ -123,12 +124,24 @@ void CDlgPlayer::PlayFile(std::string path) {
     m_strMoviePath = path;
     // A title whose name could not be a file name is cached under an escaped one.
     m_strMovieTitle = TitleOfCacheFileName(TitleFromPath(path));
-    OnStop();
-    DestroyFlash();
-    CreateFlash();
+    {
+        const platform::trace::Span span("old movie stopped");
+        OnStop();
+    }
+    {
+        const platform::trace::Span span("old control handed back");
+        DestroyFlash();
+    }
+    {
+        const platform::trace::Span span("new control made, movie handed to the page");
+        CreateFlash();
+    }
     GoToResumePoint();
     OnPlay();
-    RecordPlay();
+    {
+        const platform::trace::Span span("play recorded");
+        RecordPlay();
+    }
     m_bEndReported = false;
     emit TitleBegan(m_strMovieTitle);
 }

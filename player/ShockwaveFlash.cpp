@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
+#include "platform/Trace.h"
 #include "platform/Window.h"
 #include "swf/Swf.h"
 
@@ -250,6 +251,7 @@ void CShockwaveFlash::ForgetMovie() {
 }
 
 void CShockwaveFlash::OnPageOpened(bool ok) {
+    platform::trace::Mark("movie page opened");
     m_pageLoaded = ok;
     m_pageBroken = !ok;
     if (ok)
@@ -271,6 +273,7 @@ void CShockwaveFlash::OnPageMessage(const QString& json) {
         return;
     const QString type = message.value("type").toString();
     if (type == "ready") {
+        platform::trace::Mark("bridge ready");
         m_state.ready = true;
         if (m_state.total == FRAME_UNKNOWN) {
             const qint64 mib = m_headerLength >> 20;
@@ -281,6 +284,8 @@ void CShockwaveFlash::OnPageMessage(const QString& json) {
         // While a command is under way its answer tells the state after it.
         if (!m_inFlight)
             ApplyState(message.toVariantMap());
+    } else if (type == "painted") {
+        platform::trace::Mark("first frame painted");
     } else if (type == "error") {
         qCWarning(lcPlayer) << "movie failed:" << message.value("message").toString();
         MarkFailed();
@@ -318,6 +323,8 @@ void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     // The bridge answers -1 until the title has loaded; a title counted from
     // its header keeps that count until it tells its own.
     if (total >= 0) {
+        if (m_state.total == FRAME_UNKNOWN)
+            platform::trace::Mark("title told its frame count");
         m_headerTimer->stop();
         m_headerTimeline.End();
         m_state.total = total;

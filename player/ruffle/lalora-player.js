@@ -67,8 +67,12 @@
   let generation = 0;
   let prefix = "";
   let ready = false;
+  // Paused: nothing moves, so nothing is asked of the movie until it plays.
+  let suspended = false;
   let seq = 0;
   let reported = "";
+  // The host's trace hears when the title's first frame has been painted.
+  let paintTold = false;
 
   function post(message) {
     const text = stringify({ gen: generation, ...message });
@@ -111,15 +115,27 @@
     return { total, current };
   }
 
+  function notePainted(state) {
+    if (paintTold || state.total < 0)
+      return;
+    paintTold = true;
+    const gen = generation;
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (gen === generation)
+        post({ type: "painted" });
+    }));
+  }
+
   function stamped(state) {
     return { ...state, seq: ++seq };
   }
 
   function reportState() {
-    if (!ready)
+    if (!ready || suspended)
       return;
     try {
       const state = frameState();
+      notePainted(state);
       const key = state.total + "/" + state.current;
       if (key !== reported) {
         reported = key;
@@ -161,6 +177,7 @@
         throw new Error("the movie is not ready");
       operation();
       const state = frameState();
+      notePainted(state);
       reported = state.total + "/" + state.current;
       return { ok: true, gen: generation, ...stamped(state) };
     } catch (e) {
@@ -173,7 +190,9 @@
     generation = gen;
     movieUrl = "";
     ready = false;
+    suspended = false;
     reported = "";
+    paintTold = false;
     prefix = newCallbackPrefix();
     player.remove();
     player = createPlayer();
@@ -211,8 +230,10 @@
     pause: () => command(() => {
       call("laloraStop");
       player.ruffle().suspend();
+      suspended = true;
     }),
     play: () => command(() => {
+      suspended = false;
       player.ruffle().resume();
       call("laloraPlay");
     }),
