@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace {
 
@@ -95,6 +96,9 @@ bool CDlgPlayer::OnInitDialog() {
     ArrangeControls();
     m_timers.SetTimer(IDT_TITLE, kTimerPeriodMs);
     m_nTitleTimer = IDT_TITLE;
+    // The first title's page is ready before its click, once the window's own
+    // start has been handled.
+    QTimer::singleShot(0, this, [] { CShockwaveFlash::PrepareFirstPage(); });
     return true;
 }
 
@@ -126,7 +130,7 @@ void CDlgPlayer::PlayFile(std::string path) {
     m_strMovieTitle = TitleOfCacheFileName(TitleFromPath(path));
     {
         const platform::trace::Span span("old movie stopped");
-        OnStop();
+        OnStop(false);
     }
     {
         const platform::trace::Span span("old control handed back");
@@ -230,7 +234,8 @@ void CDlgPlayer::DestroyFlash() {
     if (!m_pFlash)
         return;
     try {
-        m_pFlash->Stop();
+        // It is going away: its page is released whatever it answers.
+        m_pFlash->Stop(CShockwaveFlash::Wait::No);
     } catch (const FlashError& e) {
         // It is going away; a movie that no longer answers must not keep it.
         qCWarning(lcPlayer) << "old movie did not stop:" << e.what();
@@ -278,13 +283,14 @@ void CDlgPlayer::OnPause() {
     SetPlayState(PlayState::Paused);
 }
 
-void CDlgPlayer::OnStop() {
+void CDlgPlayer::OnStop(bool waitForMovie) {
     if (!m_pFlash)
         return;
+    const auto wait = waitForMovie ? CShockwaveFlash::Wait::ForAnswer : CShockwaveFlash::Wait::No;
     // The panel's own steps below happen whether or not the movie answers.
     try {
-        m_pFlash->Rewind();
-        m_pFlash->Stop();
+        m_pFlash->Rewind(wait);
+        m_pFlash->Stop(wait);
     } catch (const FlashError& e) {
         qCWarning(lcPlayer) << "movie did not stop:" << e.what();
     }

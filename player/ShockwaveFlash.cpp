@@ -105,6 +105,14 @@ void CShockwaveFlash::SetRuffleFolder(const std::string& gbkFolder) {
     RuffleFolder() = gbkFolder.empty() || gbkFolder.back() == '/' ? gbkFolder : gbkFolder + "/";
 }
 
+void CShockwaveFlash::PrepareFirstPage() {
+    if (!platform::FindFile(RuffleFolder() + "player.html"))
+        return;
+    moviesandbox::SetRuntimeFolder(
+        QString::fromStdString(platform::FsPath(RuffleFolder()).string()));
+    movieviews::Prepare();
+}
+
 bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) {
     if (m_view || !platform::FindFile(RuffleFolder() + "player.html"))
         return false;
@@ -446,11 +454,11 @@ void CShockwaveFlash::EndCommands(const QString& error) {
         m_answerTimer->stop();
 }
 
-void CShockwaveFlash::RunCommand(const QString& call) {
+void CShockwaveFlash::RunCommand(const QString& call, Wait wait) {
     if (!m_view)
         return;
     CheckAnswering();
-    if (!Answering()) {
+    if (!Answering() || wait == Wait::No) {
         // The movie takes the command once it can answer, as a loading
         // control would.
         Enqueue({call, false, nullptr});
@@ -494,10 +502,10 @@ void CShockwaveFlash::Play() {
     Enqueue({PlayCall(), false, nullptr});
 }
 
-void CShockwaveFlash::Stop() {
+void CShockwaveFlash::Stop(Wait wait) {
     if (m_headerTimeline.IsOn())
         m_headerTimeline.Halt();
-    RunCommand(PageCall("pause", {}));
+    RunCommand(PageCall("pause", {}), wait);
 }
 
 void CShockwaveFlash::Pause() {
@@ -509,8 +517,8 @@ void CShockwaveFlash::Pause() {
     Enqueue({PageCall("pause", {}), false, nullptr});
 }
 
-void CShockwaveFlash::Rewind() {
+void CShockwaveFlash::Rewind(Wait wait) {
     if (m_headerTimeline.IsOn())
         m_headerTimeline.GoTo(0);
-    RunCommand(PageCall("rewind", {}));
+    RunCommand(PageCall("rewind", {}), wait);
 }

@@ -378,6 +378,7 @@ bool Figures::StartProgram(const ProgramCopy& copy, Program& program, const std:
 
 void Figures::Idle() {
     DesktopSession desktop;
+    fs::create_directories(Folder("desktop"));
     if (!desktop.Start(Folder("desktop"))) {
         std::fprintf(stderr, "no desktop session for the idle figures\n");
         return;
