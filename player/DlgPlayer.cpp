@@ -175,6 +175,8 @@ void CDlgPlayer::CreateFlash() {
     if (!m_pFlash->CreateControl(this, QRect(0, 0, 10, 10), IDC_FLASH_HOST))
         qCWarning(lcPlayer) << "no movie control: the player files are missing";
     connect(m_pFlash.get(), &CShockwaveFlash::DoubleClicked, this, &CDlgPlayer::ToggleFullScreen);
+    // The movie shows the moment it can answer, not at the title timer's next tick.
+    connect(m_pFlash.get(), &CShockwaveFlash::FrameCountKnown, this, &CDlgPlayer::UpdateWaiting);
     m_pFlash->LoadMovie(0, m_strMoviePath);
     ArrangeControls();
     UpdateWaiting();

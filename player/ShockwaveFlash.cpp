@@ -317,6 +317,7 @@ void CShockwaveFlash::CountFromHeader() {
                         << "frames at" << m_headerRate << "a second from its header";
     m_headerTimeline.Start(m_headerFrames, m_headerRate);
     m_state.total = m_headerFrames;
+    emit FrameCountKnown();
     // The commands that waited for the movie go now.
     SendNext();
 }
@@ -330,8 +331,9 @@ void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     const int current = values.value("current").toInt();
     // The bridge answers -1 until the title has loaded; a title counted from
     // its header keeps that count until it tells its own.
+    const bool counted = m_state.total != FRAME_UNKNOWN;
     if (total >= 0) {
-        if (m_state.total == FRAME_UNKNOWN)
+        if (!counted)
             platform::trace::Mark("title told its frame count");
         m_headerTimer->stop();
         m_headerTimeline.End();
@@ -342,6 +344,8 @@ void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     if (current >= 0)
         m_state.current = current;
     SendNext();
+    if (!counted && m_state.total != FRAME_UNKNOWN)
+        emit FrameCountKnown();
 }
 
 bool CShockwaveFlash::Answering() const {

@@ -94,6 +94,8 @@ public:
 signals:
     // A double click on the movie, as the window system delivered it.
     void DoubleClicked();
+    // GetTotalFrames has just become known.
+    void FrameCountKnown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,6 +16,11 @@
 // page's policy forbids eval, which is all ExternalInterface.call has.
 (() => {
   const kStatePollMs = 50;
+  // Until the title has told its frame count the host waits for it (the
+  // player shows the title then): asked at this pace meanwhile, for as long
+  // as a title may take to tell it before the host counts from its header.
+  const kCountPollMs = 5;
+  const kCountPollForMs = 3000;
   const kInitPollMs = 5;
   const kInitTimeoutMs = 30000;
   const kInitCallback = "laloraInit";
@@ -73,6 +78,8 @@
   let reported = "";
   // The host's trace hears when the title's first frame has been painted.
   let paintTold = false;
+  let counted = false;
+  let readyAt = 0;
 
   function post(message) {
     const text = stringify({ gen: generation, ...message });
@@ -115,7 +122,11 @@
     return { total, current };
   }
 
-  function notePainted(state) {
+  // Notes that the title has told its frame count, and tells the host's trace
+  // once its first frame has been painted.
+  function noteCountAndPaint(state) {
+    if (state.total >= 0)
+      counted = true;
     if (paintTold || state.total < 0)
       return;
     paintTold = true;
@@ -135,7 +146,7 @@
       return;
     try {
       const state = frameState();
-      notePainted(state);
+      noteCountAndPaint(state);
       const key = state.total + "/" + state.current;
       if (key !== reported) {
         reported = key;
@@ -160,6 +171,7 @@
     }
     if (done) {
       ready = true;
+      readyAt = performance.now();
       reported = "";
       post({ type: "ready" });
       reportState();
@@ -177,7 +189,7 @@
         throw new Error("the movie is not ready");
       operation();
       const state = frameState();
-      notePainted(state);
+      noteCountAndPaint(state);
       reported = state.total + "/" + state.current;
       return { ok: true, gen: generation, ...stamped(state) };
     } catch (e) {
@@ -193,6 +205,7 @@
     suspended = false;
     reported = "";
     paintTold = false;
+    counted = false;
     prefix = newCallbackPrefix();
     player.remove();
     player = createPlayer();
@@ -249,5 +262,10 @@
   if (opening.has("movie"))
     start(Number(opening.get("gen")), opening.get("movie"));
 
-  setInterval(reportState, kStatePollMs);
+  function pollState() {
+    reportState();
+    const waited = ready && !counted && performance.now() - readyAt < kCountPollForMs;
+    setTimeout(pollState, waited ? kCountPollMs : kStatePollMs);
+  }
+  pollState();
 })();
