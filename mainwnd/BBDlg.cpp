@@ -151,6 +151,7 @@ bool CBBDlg::OnInitDialog() {
     SetDlgItemText(IDC_STATUS_TEXT,
                    platform::Format(kStatusTextFormat, RandomBetween(10000, 100000) + 90000));
 
+    platform::trace::Mark("main window skinned");
     m_frame.CreateTrayIcon();
     // The updater's acknowledgement (WM_COPYDATA) reaches this window here.
     connect(&m_copyData, &platform::CopyDataChannel::CopyData, this,
@@ -158,6 +159,7 @@ bool CBBDlg::OnInitDialog() {
     m_copyData.Listen(platform::ExecutableBaseName());
 
     m_links.Start();
+    platform::trace::Mark("tray icon, copy-data channel, link list started");
     m_timers.SetTimer(IDT_STARTUP, kStartupDelayMs);
     // The parents' time: it watches the pages and the player the panels create,
     // may hold a title back, and is reached from both menus after "设置".

@@ -481,6 +481,7 @@ void Figures::Print() const {
         Format("%.0f MB", m_barePlayingMB.Median()) + " /" + std::to_string(m_barePlayingProcesses),
         Ratio(m_playingMB.Median(), m_barePlayingMB.Median()), "-",
         "Ruffle alone playing the same title");
+    const Series kNoAnchor;
     std::printf("\nwindow %dx%d, movie area %dx%d. Every round:\n", m_windowSize.width(),
                 m_windowSize.height(), m_movieSize.width(), m_movieSize.height());
     const struct {
@@ -494,7 +495,8 @@ void Figures::Print() const {
         {"title -> first frame (ms)", m_firstFrame, m_bareFirstFrame, "%.0f"},
         {"fetch (MB/s)", m_fetchMBs, m_curlMBs, "%.0f"},
         {"idle shown (% of a core)", m_idleShown, m_bareIdleShown, "%.1f"},
-        {"idle minimised / hidden (%)", m_idleMinimised, m_idleWithdrawn, "%.1f"},
+        {"idle minimised (%)", m_idleMinimised, kNoAnchor, "%.1f"},
+        {"idle hidden (%)", m_idleWithdrawn, kNoAnchor, "%.1f"},
     };
     for (const auto& d : details)
         std::printf("  %-34s Lalora %s; anchor %s\n", d.what, d.ours.All(d.format).c_str(),
