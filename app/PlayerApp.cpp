@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/QtTranslations.h"
+#include "platform/Trace.h"
 #include "platform/TerminationRequests.h"
 #include "platform/X11InstanceMark.h"
 #include "res/DataFaultBox.h"
@@ -115,13 +116,16 @@ bool CPlayerApp::InitInstance() {
     platform::UseChineseQtTexts();
     if (!ClaimSingleInstance())
         return false;
+    platform::trace::Mark("single instance claimed");
     StartSkinEngine();
+    platform::trace::Mark("skin engine started");
     g_strUserId.clear();
     if (!g_pPfcSystem)
         g_pPfcSystem = new CQoPfcSystem;
 
     const store::CatalogueFile catalogue = UserCatalogue();
     CBBDlg mainWindow(catalogue);
+    platform::trace::Mark("main window made (cache folder, link list asked for)");
     SavedColours colours;
     {
         std::optional<store::CatalogueSession> session = store::CatalogueSession::Open(catalogue);
@@ -138,6 +142,7 @@ bool CPlayerApp::InitInstance() {
     // way takes its partial file away.
     const platform::TerminationRequests endRequests(
         [&mainWindow](int) { EndOnRequest(mainWindow); });
+    platform::trace::Mark("catalogue opened, skin read");
     mainWindow.DoModal();
     return false;
 }

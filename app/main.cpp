@@ -5,6 +5,7 @@
 #include "PlayerApp.h"
 
 #include "download/TitleFetcher.h"
+#include "platform/Trace.h"
 #include "player/ShockwaveFlash.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    platform::trace::Begin("start");
     // The embedded browser's process-wide settings exist only before the
     // application object does.
     ConfigureWebEngineProcess();
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
     // Windows come and go before the main window exists (the data-fault boxes);
     // the end of the main window's run ends the program, nothing else.
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::trace::Mark("application made");
 
     CPlayerApp theApp;
     theApp.InitInstance();

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Gbk.h"
+#include "platform/Trace.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/X11InstanceMark.h"
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <ctime>
 #include <filesystem>
@@ -153,6 +155,7 @@ bool CBBDlg::OnInitDialog() {
     SetDlgItemText(IDC_STATUS_TEXT,
                    platform::Format(kStatusTextFormat, RandomBetween(10000, 100000) + 90000));
 
+    platform::trace::Mark("main window skinned");
     m_frame.CreateTrayIcon();
     // The updater's acknowledgement (WM_COPYDATA) reaches this window here.
     connect(&m_copyData, &platform::CopyDataChannel::CopyData, this,
@@ -160,6 +163,7 @@ bool CBBDlg::OnInitDialog() {
     m_copyData.Listen(platform::ExecutableBaseName());
 
     m_links.Start();
+    platform::trace::Mark("tray icon, copy-data channel, link list started");
     m_timers.SetTimer(IDT_STARTUP, kStartupDelayMs);
     // The parents' time: it watches the pages and the player the panels create,
     // may hold a title back, and is reached from both menus after "设置".
@@ -175,6 +179,9 @@ bool CBBDlg::OnInitDialog() {
     ListDownloadedOnly(m_parents->DownloadedOnly());
     connect(m_parents, &ParentsPart::DownloadedOnlyChanged, this, &CBBDlg::ListDownloadedOnly);
     LayoutControls();
+    platform::trace::Mark("main window set up");
+    if (platform::trace::Enabled())
+        QTimer::singleShot(0, this, [] { platform::trace::Mark("main window shown"); });
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
 #include "platform/MessageBox.h"
+#include "platform/Trace.h"
 #include "platform/Window.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
@@ -252,11 +253,15 @@ void CBBDlg::ResetMoviePanel() {
 // Item activation.
 
 void CBBDlg::OnSelChangedCatalogue(QTreeWidgetItem* item) {
+    platform::trace::Begin("title chosen");
     m_activation.ActivateTitle(item, true);
+    platform::trace::Mark("tree signal handled");
 }
 
 void CBBDlg::OnSelChangedHome(QTreeWidgetItem* item) {
+    platform::trace::Begin("title chosen");
     m_activation.ActivateTitle(item, false);
+    platform::trace::Mark("tree signal handled");
 }
 
 void CBBDlg::OnTitleReady() {
@@ -275,11 +280,14 @@ void CBBDlg::OnTimer(unsigned id) {
 void CBBDlg::OnStartupTick() {
     // Once: however long the steps take, no second tick comes.
     m_timers.KillTimer(IDT_STARTUP);
+    platform::trace::Mark("start-up tick");
     settings::StartUpdater(false);
     m_panels.CreateAtStartup();
+    platform::trace::Mark("panels created");
     LayoutControls();
     m_categories.FillCatalogueTree("1");
     m_categories.FillHomeTree("1");
+    platform::trace::Mark("trees filled");
     m_panels.Browser().Navigate(ShopPage("bbt"));
     m_panels.Browser().SetSilent(true);
 }

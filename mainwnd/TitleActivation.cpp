@@ -12,6 +12,7 @@
 #include "platform/Dialog.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
+#include "platform/Trace.h"
 #include "platform/Window.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
@@ -72,6 +73,7 @@ void TitleActivation::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
     }
     const std::string path = CacheFilePath(m_strCachePath, name);
     if (m_titleFetch.IsCached(path)) {
+        platform::trace::Mark("item activated: cached");
         g_strTitlePath.Set(path);
         m_window.SetDlgItemText(IDC_EDIT_PROGRESS, "100%");
         platform::TrimWorkingSet();
@@ -92,6 +94,7 @@ void TitleActivation::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
         return;
     }
     StartDownload(name, path);
+    platform::trace::Mark("fetch started");
     platform::TrimWorkingSet();
 }
 
@@ -105,16 +108,23 @@ void TitleActivation::OnTitleReady() {
     if (m_window.GetDlgItemText(IDC_EDIT_PROGRESS) != "100%" ||
         (mode != VIEW_HOME && mode != VIEW_TITLES))
         return;
-    auto* bar = m_window.GetDlgItemAs<QProgressBar>(IDC_PROGRESS);
-    platform::ShowWindow(bar, platform::SW_HIDE);
-    bar->setValue(0);
-    m_panels.ShowBrowser(false);
-    m_panels.HideAdPanel();
-    m_panels.ResetMoviePanel();
+    platform::trace::Mark("title ready (edit 1028 at 100%)");
+    {
+        const platform::trace::Span span("panel switches");
+        auto* bar = m_window.GetDlgItemAs<QProgressBar>(IDC_PROGRESS);
+        platform::ShowWindow(bar, platform::SW_HIDE);
+        bar->setValue(0);
+        m_panels.ShowBrowser(false);
+        m_panels.HideAdPanel();
+        m_panels.ResetMoviePanel();
+    }
     // The parents' time may hold the title back; the child sees why.
     if (m_mayStart && !m_mayStart(g_strTitlePath.Get()))
         return;
     MarkPlayed(g_strTitlePath.Get());
-    m_panels.PlayTitle(g_strTitlePath.Get());
+    {
+        const platform::trace::Span span("player panel: PlayTitle");
+        m_panels.PlayTitle(g_strTitlePath.Get());
+    }
     platform::TrimWorkingSet();
 }

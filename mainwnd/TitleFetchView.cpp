@@ -24,6 +24,9 @@
 
 namespace {
 
+// The shortest time between two moves of bar 1027.
+constexpr int kBarPeriodMs = 40;
+
 // The folder of a program path, without its last '/'.
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -42,6 +45,8 @@ TitleFetchView::TitleFetchView(platform::CDialog& window, std::string placeholde
     connect(&m_fetcher, &TitleFetcher::Progress, this, &TitleFetchView::ShowProgress);
     connect(&m_fetcher, &TitleFetcher::Completed, this, &TitleFetchView::OnCompleted);
     connect(&m_fetcher, &TitleFetcher::Failed, this, &TitleFetchView::OnFailed);
+    m_barPace.setSingleShot(true);
+    connect(&m_barPace, &QTimer::timeout, this, &TitleFetchView::MoveBar);
 }
 
 TitleFetchView::~TitleFetchView() = default;
@@ -86,6 +91,22 @@ QProgressBar* TitleFetchView::Bar() const {
 }
 
 void TitleFetchView::ShowProgress(quint64 received, quint64 total) {
+    m_received = received;
+    m_total = total;
+    // A count that comes sooner waits for the bar's next move, which shows the latest.
+    const qint64 since = m_barMoved.isValid() ? m_barMoved.elapsed() : kBarPeriodMs;
+    if (since < kBarPeriodMs) {
+        if (!m_barPace.isActive())
+            m_barPace.start(static_cast<int>(kBarPeriodMs - since));
+        return;
+    }
+    MoveBar();
+}
+
+void TitleFetchView::MoveBar() {
+    m_barPace.stop();
+    m_barMoved.start();
+    const quint64 received = m_received, total = m_total;
     QProgressBar* bar = Bar();
     if (!bar)
         return;
@@ -101,6 +122,9 @@ void TitleFetchView::ShowProgress(quint64 received, quint64 total) {
 }
 
 void TitleFetchView::HideBar() {
+    // A move still waiting would show the bar of a fetch that has ended.
+    m_barPace.stop();
+    m_barMoved.invalidate();
     if (QProgressBar* bar = Bar()) {
         platform::ShowWindow(bar, platform::SW_HIDE);
         bar->setValue(bar->minimum());

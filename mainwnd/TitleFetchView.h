@@ -20,7 +20,9 @@
 // The bar and the notice are drawn in the skin's colours (FetchLooks.h).
 #include "download/TitleFetcher.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -67,6 +69,8 @@ private:
     // `text` in a box after the fetch has ended.
     void ShowBoxAfterFetch(std::string text);
     void ShowProgress(quint64 received, quint64 total);
+    // Bar 1027 at the latest count.
+    void MoveBar();
     void HideBar();
     void OnCompleted(const std::string& titlePath);
     void OnFailed(FetchFailure why);
@@ -76,6 +80,13 @@ private:
     FetchFailedNotice* m_notice = nullptr;  // a child of m_window
     std::string m_titlePath;                // the running fetch's
     std::shared_ptr<CacheKeeper> m_cache;   // shared with the worker
+    // The latest count, and when the bar last moved: it moves at a screen's
+    // pace, as every repaint of the status line takes the GUI thread (and the
+    // window's composition) from the fetch.
+    quint64 m_received = 0;
+    quint64 m_total = 0;
+    QElapsedTimer m_barMoved;
+    QTimer m_barPace;
     // Declared last: joined before anything it reports to goes.
     TitleFetcher m_fetcher;
 };

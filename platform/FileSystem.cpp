@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "Trace.h"
+
 #include "Gbk.h"
 
 #include <fcntl.h>
@@ -9,11 +11,67 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace platform {
 namespace {
+
+// Trims on a thread of its own: a trim point's caller (often putting a title
+// on the screen) does not wait for it, and the requests that come while one
+// runs make one more trim, not one each.
+class Trimmer {
+public:
+    Trimmer() = default;
+    Trimmer(const Trimmer&) = delete;
+    Trimmer& operator=(const Trimmer&) = delete;
+    ~Trimmer() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Request() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requested = true;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { Run(); });
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_requested || m_stop; });
+            if (m_stop)
+                return;
+            m_requested = false;
+            lock.unlock();
+            QElapsedTimer timer;
+            timer.start();
+            ::malloc_trim(0);
+            qCDebug(lcTrace, "malloc_trim, off the GUI thread, took %.1f ms",
+                    static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_requested = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -99,7 +157,8 @@ bool ReplaceFileContent(const std::filesystem::path& path, std::string_view byte
 }
 
 void TrimWorkingSet() {
-    ::malloc_trim(0);
+    static Trimmer trimmer;
+    trimmer.Request();
 }
 
 }  // namespace platform

@@ -23,7 +23,8 @@ std::filesystem::path ExecutableFile();
 // written (read-only, not a plain file, missing folder).
 bool ReplaceFileContent(const std::filesystem::path& path, std::string_view bytes);
 
-// Gives unused heap pages back to the system.
+// Gives unused heap pages back to the system, on a thread of its own: the
+// caller does not wait, and requests made while a trim runs make one more.
 void TrimWorkingSet();
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Gbk.h"
+#include "platform/Trace.h"
 #include "platform/Window.h"
 #include "res/Strings.h"
 #include "res/dialogs/Dialogs.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace {
 
@@ -94,6 +96,9 @@ bool CDlgPlayer::OnInitDialog() {
     ArrangeControls();
     m_timers.SetTimer(IDT_TITLE, kTimerPeriodMs);
     m_nTitleTimer = IDT_TITLE;
+    // The first title's page is ready before its click, once the window's own
+    // start has been handled.
+    QTimer::singleShot(0, this, [] { CShockwaveFlash::PrepareFirstPage(); });
     return true;
 }
 
@@ -123,12 +128,24 @@ void CDlgPlayer::PlayFile(std::string path) {
     m_strMoviePath = path;
     // A title whose name could not be a file name is cached under an escaped one.
     m_strMovieTitle = TitleOfCacheFileName(TitleFromPath(path));
-    OnStop();
-    DestroyFlash();
-    CreateFlash();
+    {
+        const platform::trace::Span span("old movie stopped");
+        OnStop(false);
+    }
+    {
+        const platform::trace::Span span("old control handed back");
+        DestroyFlash();
+    }
+    {
+        const platform::trace::Span span("new control made, movie handed to the page");
+        CreateFlash();
+    }
     GoToResumePoint();
     OnPlay();
-    RecordPlay();
+    {
+        const platform::trace::Span span("play recorded");
+        RecordPlay();
+    }
     m_bEndReported = false;
     emit TitleBegan(m_strMovieTitle);
 }
@@ -158,6 +175,8 @@ void CDlgPlayer::CreateFlash() {
     if (!m_pFlash->CreateControl(this, QRect(0, 0, 10, 10), IDC_FLASH_HOST))
         qCWarning(lcPlayer) << "no movie control: the player files are missing";
     connect(m_pFlash.get(), &CShockwaveFlash::DoubleClicked, this, &CDlgPlayer::ToggleFullScreen);
+    // The movie shows the moment it can answer, not at the title timer's next tick.
+    connect(m_pFlash.get(), &CShockwaveFlash::FrameCountKnown, this, &CDlgPlayer::UpdateWaiting);
     m_pFlash->LoadMovie(0, m_strMoviePath);
     ArrangeControls();
     UpdateWaiting();
@@ -217,7 +236,8 @@ void CDlgPlayer::DestroyFlash() {
     if (!m_pFlash)
         return;
     try {
-        m_pFlash->Stop();
+        // It is going away: its page is released whatever it answers.
+        m_pFlash->Stop(CShockwaveFlash::Wait::No);
     } catch (const FlashError& e) {
         // It is going away; a movie that no longer answers must not keep it.
         qCWarning(lcPlayer) << "old movie did not stop:" << e.what();
@@ -265,13 +285,14 @@ void CDlgPlayer::OnPause() {
     SetPlayState(PlayState::Paused);
 }
 
-void CDlgPlayer::OnStop() {
+void CDlgPlayer::OnStop(bool waitForMovie) {
     if (!m_pFlash)
         return;
+    const auto wait = waitForMovie ? CShockwaveFlash::Wait::ForAnswer : CShockwaveFlash::Wait::No;
     // The panel's own steps below happen whether or not the movie answers.
     try {
-        m_pFlash->Rewind();
-        m_pFlash->Stop();
+        m_pFlash->Rewind(wait);
+        m_pFlash->Stop(wait);
     } catch (const FlashError& e) {
         qCWarning(lcPlayer) << "movie did not stop:" << e.what();
     }

@@ -58,7 +58,9 @@ public:
     const std::string& MovieTitle() const { return m_strMovieTitle; }
 
     void OnPlay();
-    void OnStop();
+    // The stop button. `waitForMovie` false: the movie goes right after, so
+    // its rewind and stop are sent without waiting for its answers.
+    void OnStop(bool waitForMovie = true);
     void ToggleFullScreen();
 
     // Where titles were left (null: every title starts at its beginning). A

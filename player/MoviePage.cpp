@@ -168,6 +168,12 @@ void DeleteSpare() {
     delete Spare().data();
 }
 
+void KeepAsSpare(QWebEngineView* view) {
+    static const bool cleanUpRegistered = (qAddPostRoutine(DeleteSpare), true);
+    (void)cleanUpRegistered;
+    Spare() = view;
+}
+
 QWebEngineView* NewView() {
     auto* view = new QWebEngineView;
     view->setContextMenuPolicy(Qt::NoContextMenu);
@@ -206,9 +212,15 @@ void Give(QWebEngineView* view, bool answering) {
         view->deleteLater();
         return;
     }
-    static const bool cleanUpRegistered = (qAddPostRoutine(DeleteSpare), true);
-    (void)cleanUpRegistered;
-    Spare() = view;
+    KeepAsSpare(view);
+}
+
+void Prepare() {
+    if (Spare())
+        return;
+    QWebEngineView* view = NewView();
+    PageOf(view)->OpenFresh();
+    KeepAsSpare(view);
 }
 
 RufflePage* PageOf(QWebEngineView* view) {

@@ -74,6 +74,9 @@ namespace movieviews {
 // else a new one whose page is not opened yet (see OpenFresh). The caller owns
 // it.
 QWebEngineView* Take();
+// Makes the spare view now, its page opened, unless there is one: the first
+// movie then finds the player's code loaded.
+void Prepare();
 // Takes a view back: its movie ends at once and the view is kept as the spare
 // one (or deleted when there is one already, or when its page stopped
 // answering).

@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Gbk.h"
+#include "platform/Trace.h"
 #include "platform/Window.h"
 #include "swf/Swf.h"
 
@@ -102,6 +103,14 @@ CShockwaveFlash::~CShockwaveFlash() {
 
 void CShockwaveFlash::SetRuffleFolder(const std::string& gbkFolder) {
     RuffleFolder() = gbkFolder.empty() || gbkFolder.back() == '/' ? gbkFolder : gbkFolder + "/";
+}
+
+void CShockwaveFlash::PrepareFirstPage() {
+    if (!platform::FindFile(RuffleFolder() + "player.html"))
+        return;
+    moviesandbox::SetRuntimeFolder(
+        QString::fromStdString(platform::FsPath(RuffleFolder()).string()));
+    movieviews::Prepare();
 }
 
 bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) {
@@ -250,6 +259,7 @@ void CShockwaveFlash::ForgetMovie() {
 }
 
 void CShockwaveFlash::OnPageOpened(bool ok) {
+    platform::trace::Mark("movie page opened");
     m_pageLoaded = ok;
     m_pageBroken = !ok;
     if (ok)
@@ -271,6 +281,7 @@ void CShockwaveFlash::OnPageMessage(const QString& json) {
         return;
     const QString type = message.value("type").toString();
     if (type == "ready") {
+        platform::trace::Mark("bridge ready");
         m_state.ready = true;
         if (m_state.total == FRAME_UNKNOWN) {
             const qint64 mib = m_headerLength >> 20;
@@ -281,6 +292,8 @@ void CShockwaveFlash::OnPageMessage(const QString& json) {
         // While a command is under way its answer tells the state after it.
         if (!m_inFlight)
             ApplyState(message.toVariantMap());
+    } else if (type == "painted") {
+        platform::trace::Mark("first frame painted");
     } else if (type == "error") {
         qCWarning(lcPlayer) << "movie failed:" << message.value("message").toString();
         MarkFailed();
@@ -304,6 +317,7 @@ void CShockwaveFlash::CountFromHeader() {
                         << "frames at" << m_headerRate << "a second from its header";
     m_headerTimeline.Start(m_headerFrames, m_headerRate);
     m_state.total = m_headerFrames;
+    emit FrameCountKnown();
     // The commands that waited for the movie go now.
     SendNext();
 }
@@ -317,7 +331,10 @@ void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     const int current = values.value("current").toInt();
     // The bridge answers -1 until the title has loaded; a title counted from
     // its header keeps that count until it tells its own.
+    const bool counted = m_state.total != FRAME_UNKNOWN;
     if (total >= 0) {
+        if (!counted)
+            platform::trace::Mark("title told its frame count");
         m_headerTimer->stop();
         m_headerTimeline.End();
         m_state.total = total;
@@ -327,6 +344,8 @@ void CShockwaveFlash::ApplyState(const QVariantMap& values) {
     if (current >= 0)
         m_state.current = current;
     SendNext();
+    if (!counted && m_state.total != FRAME_UNKNOWN)
+        emit FrameCountKnown();
 }
 
 bool CShockwaveFlash::Answering() const {
@@ -439,11 +458,11 @@ void CShockwaveFlash::EndCommands(const QString& error) {
         m_answerTimer->stop();
 }
 
-void CShockwaveFlash::RunCommand(const QString& call) {
+void CShockwaveFlash::RunCommand(const QString& call, Wait wait) {
     if (!m_view)
         return;
     CheckAnswering();
-    if (!Answering()) {
+    if (!Answering() || wait == Wait::No) {
         // The movie takes the command once it can answer, as a loading
         // control would.
         Enqueue({call, false, nullptr});
@@ -487,10 +506,10 @@ void CShockwaveFlash::Play() {
     Enqueue({PlayCall(), false, nullptr});
 }
 
-void CShockwaveFlash::Stop() {
+void CShockwaveFlash::Stop(Wait wait) {
     if (m_headerTimeline.IsOn())
         m_headerTimeline.Halt();
-    RunCommand(PageCall("pause", {}));
+    RunCommand(PageCall("pause", {}), wait);
 }
 
 void CShockwaveFlash::Pause() {
@@ -502,8 +521,8 @@ void CShockwaveFlash::Pause() {
     Enqueue({PageCall("pause", {}), false, nullptr});
 }
 
-void CShockwaveFlash::Rewind() {
+void CShockwaveFlash::Rewind(Wait wait) {
     if (m_headerTimeline.IsOn())
         m_headerTimeline.GoTo(0);
-    RunCommand(PageCall("rewind", {}));
+    RunCommand(PageCall("rewind", {}), wait);
 }

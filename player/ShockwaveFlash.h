@@ -48,6 +48,9 @@ public:
     // Where player.html and Ruffle are installed (program path); by default the
     // "ruffle" folder beside the executable.
     static void SetRuffleFolder(const std::string& gbkFolder);
+    // Opens a movie page with the player's code ahead of the first movie, for
+    // the next control to take on; nothing without the player files.
+    static void PrepareFirstPage();
 
     // Creates the control window inside `parent`; false when the page cannot
     // be set up (the player folder is missing). Without a control every call
@@ -72,10 +75,16 @@ public:
     // faster than the movie follows collapses to the latest. Raises FlashError
     // when the movie has stopped answering.
     void SetFrameNum(int frame);
-    // Wait for the movie; raise FlashError when it has stopped answering, it
-    // reports a failure or it does not answer in time.
-    void Stop();    // halts on the current frame: picture, nested clips and sound
-    void Rewind();  // to frame 0, halted there
+    // Whether a command waits for the movie's answer. One for a movie that
+    // goes right after (its control replaced or closed) need not: its page is
+    // released whatever it answers.
+    enum class Wait { ForAnswer, No };
+    // Wait for the movie unless told not to; raise FlashError when it has
+    // stopped answering, and when waiting, when it reports a failure or it
+    // does not answer in time.
+    void Stop(Wait wait =
+                  Wait::ForAnswer);  // halts on the current frame: picture, nested clips and sound
+    void Rewind(Wait wait = Wait::ForAnswer);  // to frame 0, halted there
     // Halts as Stop does without waiting for the movie, so that nothing else
     // runs meanwhile (a wait runs the event loop): for callers in the middle
     // of a change of their own. Raises FlashError only when the movie is
@@ -85,6 +94,8 @@ public:
 signals:
     // A double click on the movie, as the window system delivered it.
     void DoubleClicked();
+    // GetTotalFrames has just become known.
+    void FrameCountKnown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,8 +143,9 @@ private:
     void CountFromHeader();
     void EndCommands(const QString& error);
     bool CommandsPending() const { return m_inFlight || !m_commands.empty(); }
-    // Queues the command and waits for its end; raises FlashError on a failure.
-    void RunCommand(const QString& call);
+    // Queues the command and, unless told not to, waits for its end; raises
+    // FlashError on a failure.
+    void RunCommand(const QString& call, Wait wait);
 
     QWebEngineView* m_view = nullptr;
     RufflePage* m_page = nullptr;

@@ -4,11 +4,17 @@
 
 #include "external/qocode/QocodeApp.h"
 
+#include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <array>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -17,6 +23,43 @@ namespace {
 void RandomIgnoringArgument(sqlite3_context* context, int /*argc*/, sqlite3_value** /*argv*/) {
     thread_local std::mt19937_64 engine{std::random_device{}()};
     sqlite3_result_int64(context, static_cast<sqlite3_int64>(engine() >> 1));
+}
+
+// The codec's stretching of a key: PBKDF2-HMAC-SHA1 over the file's salt (its
+// first 16 bytes), 64000 rounds, a 256-bit key.
+constexpr int kSaltBytes = 16;
+constexpr int kStretchRounds = 64000;
+constexpr int kKeyBytes = 32;
+
+// The catalogue is opened for every action, and the codec stretches its key
+// anew each time (tens of milliseconds, in the middle of a click on a title).
+// The stretched key is kept per key and file salt and handed to the codec as
+// a raw key ("x'…'"), which it takes as it is. Empty when the file has no
+// salt yet: the codec stretches the key itself.
+std::string StretchedKey(const std::string& path, const char* key) {
+    std::array<char, kSaltBytes> salt{};
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(salt.data(), kSaltBytes))
+        return {};
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::string> stretched;
+    const std::lock_guard lock(mutex);
+    std::string& raw = stretched[{key, std::string(salt.data(), kSaltBytes)}];
+    if (raw.empty()) {
+        std::array<unsigned char, kKeyBytes> bytes{};
+        if (PKCS5_PBKDF2_HMAC_SHA1(key, static_cast<int>(std::strlen(key)),
+                                   reinterpret_cast<const unsigned char*>(salt.data()), kSaltBytes,
+                                   kStretchRounds, kKeyBytes, bytes.data()) != 1)
+            return {};
+        static const char* const hex = "0123456789ABCDEF";
+        raw = "x'";
+        for (unsigned char byte : bytes) {
+            raw += hex[byte >> 4];
+            raw += hex[byte & 15];
+        }
+        raw += '\'';
+    }
+    return raw;
 }
 
 }  // namespace
@@ -115,7 +158,9 @@ bool CDbQoLite::Open(const char* path, const char* key) {
     m_path = path ? path : "";
     // Never creates a file: the catalogue is installed, and a path that vanished
     // after the caller's existence test must not leave an empty database behind.
-    return OpenWithFlags(CQocodeApp().PathEncode(m_path), key, SQLITE_OPEN_READWRITE);
+    const std::string encoded = CQocodeApp().PathEncode(m_path);
+    const std::string raw = key ? StretchedKey(encoded, key) : std::string();
+    return OpenWithFlags(encoded, raw.empty() ? key : raw.c_str(), SQLITE_OPEN_READWRITE);
 }
 
 bool CDbQoLite::OpenNative(const std::string& nativePath, const char* key, bool create) {

@@ -2,6 +2,7 @@
 
 #include "CustomControlSite.h"
 #include "OccManager.h"
+#include "PageRest.h"
 #include "WebLog.h"
 
 #include "platform/Dialog.h"
@@ -91,6 +92,8 @@ bool CWebBrowser2::CreateControl() {
     m_view->setGeometry(rect());
     setFocusProxy(m_view);
     m_site = site;
+    // A page nobody can see (a hidden panel, a minimised window) costs nothing.
+    new PageRest(m_view);
 
     // The engine draws the page into child windows of the view, which it may
     // replace (a page of another site gets a new one): filter each as it comes.

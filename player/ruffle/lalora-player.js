@@ -16,6 +16,11 @@
 // page's policy forbids eval, which is all ExternalInterface.call has.
 (() => {
   const kStatePollMs = 50;
+  // Until the title has told its frame count the host waits for it (the
+  // player shows the title then): asked at this pace meanwhile, for as long
+  // as a title may take to tell it before the host counts from its header.
+  const kCountPollMs = 5;
+  const kCountPollForMs = 3000;
   const kInitPollMs = 5;
   const kInitTimeoutMs = 30000;
   const kInitCallback = "laloraInit";
@@ -67,8 +72,14 @@
   let generation = 0;
   let prefix = "";
   let ready = false;
+  // Paused: nothing moves, so nothing is asked of the movie until it plays.
+  let suspended = false;
   let seq = 0;
   let reported = "";
+  // The host's trace hears when the title's first frame has been painted.
+  let paintTold = false;
+  let counted = false;
+  let readyAt = 0;
 
   function post(message) {
     const text = stringify({ gen: generation, ...message });
@@ -111,15 +122,31 @@
     return { total, current };
   }
 
+  // Notes that the title has told its frame count, and tells the host's trace
+  // once its first frame has been painted.
+  function noteCountAndPaint(state) {
+    if (state.total >= 0)
+      counted = true;
+    if (paintTold || state.total < 0)
+      return;
+    paintTold = true;
+    const gen = generation;
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (gen === generation)
+        post({ type: "painted" });
+    }));
+  }
+
   function stamped(state) {
     return { ...state, seq: ++seq };
   }
 
   function reportState() {
-    if (!ready)
+    if (!ready || suspended)
       return;
     try {
       const state = frameState();
+      noteCountAndPaint(state);
       const key = state.total + "/" + state.current;
       if (key !== reported) {
         reported = key;
@@ -144,6 +171,7 @@
     }
     if (done) {
       ready = true;
+      readyAt = performance.now();
       reported = "";
       post({ type: "ready" });
       reportState();
@@ -161,6 +189,7 @@
         throw new Error("the movie is not ready");
       operation();
       const state = frameState();
+      noteCountAndPaint(state);
       reported = state.total + "/" + state.current;
       return { ok: true, gen: generation, ...stamped(state) };
     } catch (e) {
@@ -173,7 +202,10 @@
     generation = gen;
     movieUrl = "";
     ready = false;
+    suspended = false;
     reported = "";
+    paintTold = false;
+    counted = false;
     prefix = newCallbackPrefix();
     player.remove();
     player = createPlayer();
@@ -211,8 +243,10 @@
     pause: () => command(() => {
       call("laloraStop");
       player.ruffle().suspend();
+      suspended = true;
     }),
     play: () => command(() => {
+      suspended = false;
       player.ruffle().resume();
       call("laloraPlay");
     }),
@@ -228,5 +262,10 @@
   if (opening.has("movie"))
     start(Number(opening.get("gen")), opening.get("movie"));
 
-  setInterval(reportState, kStatePollMs);
+  function pollState() {
+    reportState();
+    const waited = ready && !counted && performance.now() - readyAt < kCountPollForMs;
+    setTimeout(pollState, waited ? kCountPollMs : kStatePollMs);
+  }
+  pollState();
 })();

@@ -1,11 +1,13 @@
 // The anchors bench_figures measures the program against, started by it as
 // programs of their own: a bare Qt WebEngine window showing one local page,
 // and Ruffle alone in a bare page that loads a movie on every click (two
-// movies in turn), with the player settings the program's movie page uses.
+// movies in turn), with the player settings the program's movie page uses;
+// and one bare view of a web page (what the program's window shows idle).
 // Nothing of the program is in here.
 //   bench_bare_page window WIDTH HEIGHT
+//   bench_bare_page page WIDTH HEIGHT URL
 //   bench_bare_page ruffle WIDTH HEIGHT RUFFLE_FOLDER MOVIE_A MOVIE_B
-// The window's title is "bare-window", or "bare-ruffle" and then
+// The window's title is "bare-window", "bare-page", or "bare-ruffle" and then
 // "bare-ruffle ready" once Ruffle's script has loaded.
 #include <QApplication>
 #include <QDir>
@@ -70,9 +72,11 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const bool window = args.size() == 4 && args[1] == QLatin1String("window");
     const bool ruffle = args.size() == 7 && args[1] == QLatin1String("ruffle");
-    if (!window && !ruffle) {
+    const bool page = args.size() == 5 && args[1] == QLatin1String("page");
+    if (!window && !ruffle && !page) {
         std::fprintf(stderr,
                      "usage: bench_bare_page window WIDTH HEIGHT\n"
+                     "       bench_bare_page page WIDTH HEIGHT URL\n"
                      "       bench_bare_page ruffle WIDTH HEIGHT RUFFLE_FOLDER MOVIE_A MOVIE_B\n");
         return 2;
     }
@@ -84,6 +88,9 @@ int main(int argc, char** argv) {
     if (window) {
         view.setWindowTitle(QStringLiteral("bare-window"));
         view.setHtml(QString::fromLatin1(kWindowPage));
+    } else if (page) {
+        view.setWindowTitle(QStringLiteral("bare-page"));
+        view.load(QUrl(args[4]));
     } else {
         view.setWindowTitle(QStringLiteral("bare-ruffle"));
         QObject::connect(&view, &QWebEngineView::titleChanged, &view, [&view](const QString& t) {

@@ -16,10 +16,12 @@
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <arpa/inet.h>
@@ -168,6 +170,47 @@ TEST_F(BrowserTest, AlertLoopsOfSeveralPagesShareOneAllowanceAndHiddenPagesShowN
     EXPECT_EQ(boxes.boxes.size(), CCustomControlSite::kMaxBoxes) << "for both pages together";
     for (const auto& box : boxes.boxes)
         EXPECT_NE(box.owner, &hidden);
+}
+
+// A page nobody can see rests (frozen: no script, timers or animations) and
+// wakes the moment it can be seen again, with its document as it was: its
+// panel hidden, its window hidden or minimised. A load started out of sight
+// still ends, with its reports, before the page rests.
+TEST_F(BrowserTest, APageOutOfSightIsFrozenAndWokenWhenItShowsAgain) {
+    using State = QWebEnginePage::LifecycleState;
+    server.SetPage("/kept", "<script>window.kept = 42;</script>");
+    server.SetPage("/later", "<script>window.kept = 7;</script>");
+    ASSERT_TRUE(Load("/kept"));
+    QWebEnginePage* page = browser->Site();
+    ASSERT_EQ(page->lifecycleState(), State::Active);
+    const auto frozen = [&] { return page->lifecycleState() == State::Frozen; };
+    const auto active = [&] { return page->lifecycleState() == State::Active; };
+    const struct {
+        const char* how;
+        std::function<void()> hide, show;
+    } ways[] = {
+        {"its panel hidden", [&] { browser->hide(); }, [&] { browser->show(); }},
+        {"its window hidden", [&] { window.hide(); }, [&] { window.show(); }},
+        {"its window minimised", [&] { window.showMinimized(); }, [&] { window.showNormal(); }},
+    };
+    for (const auto& way : ways) {
+        way.hide();
+        EXPECT_TRUE(WaitFor(frozen, kLoadTimeout)) << way.how;
+        way.show();
+        EXPECT_TRUE(active()) << way.how << ": woken as it shows";
+        EXPECT_EQ(RunScript(page, "window.kept").toInt(), 42) << way.how;
+    }
+
+    browser->hide();
+    ASSERT_TRUE(WaitFor(frozen, kLoadTimeout));
+    const std::size_t before = completed.size();
+    browser->Navigate(server.Url("/later"));
+    EXPECT_TRUE(WaitFor([&] { return completed.size() > before; }, kLoadTimeout))
+        << "a load out of sight ends";
+    EXPECT_TRUE(WaitFor(frozen, kLoadTimeout)) << "and the page rests after it";
+    browser->show();
+    EXPECT_TRUE(active());
+    EXPECT_EQ(RunScript(page, "window.kept").toInt(), 7);
 }
 
 // What the control loads for an address: web addresses as they are, one

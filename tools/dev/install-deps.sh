@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libgl-dev qt6-multimedia-dev
   qt6-translations-l10n
   libsqlcipher-dev sqlcipher libcurl4-openssl-dev libpugixml-dev libx11-dev
-  zlib1g-dev liblzma-dev libsodium-dev
+  zlib1g-dev liblzma-dev libsodium-dev libssl-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   fonts-wqy-zenhei xvfb xauth xdotool x11-utils imagemagick trayer curl
   dbus-daemon at-spi2-core python3-pyatspi
