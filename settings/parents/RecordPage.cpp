@@ -293,6 +293,8 @@ void RecordPage::ShowDays(const QDate& today) {
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(categories);
+    // The axis measures a two-line label as one line and would cut "13日" to "1…".
+    x->setTruncateLabels(false);
     if (!days.empty())
         x->setTitleText(Text(platform::Format(
             res::kRecordRangeFormat, platform::QStringToGbk(DayText(days.front().day)).c_str(),
