@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -68,7 +69,11 @@ double FamilyCpu(const Program& program) {
 class Bench {
 public:
     bool Start() {
-        if (!display.Start() || !screen.Open())
+        if (!display.Start())
+            return false;
+        // The screen is the display just started.
+        screen = std::make_unique<Screen>();
+        if (!screen->Open())
             return false;
         if (!server.Start(DemoTitles(), 0, scratch.Path() / "feedback.txt",
                           scratch.Path() / "contentserver.log"))
@@ -107,22 +112,22 @@ public:
     double PlayingCpu(Program& program) {
         if (StartToWindow(program) < 0)
             return -1;
-        const MainLayout layout(screen.Geometry(MainWindow(program)));
-        if (!testsupport::WaitFor([&] { return ShownTreeRows(screen, layout, 10) >= 5; }, 20s))
+        const MainLayout layout(screen->Geometry(MainWindow(program)));
+        if (!testsupport::WaitFor([&] { return ShownTreeRows(*screen, layout, 10) >= 5; }, 20s))
             return -1;
-        ShowCategory(screen, layout, layout.CategorySongs(), 15, 10s);
+        ShowCategory(*screen, layout, layout.CategorySongs(), 15, 10s);
         Click(layout.TreeRow(kTwinkleRow));
         double first = -1;
         if (!testsupport::WaitFor(
                 [&] {
-                    const double thumb = SeekThumb(screen, layout);
+                    const double thumb = SeekThumb(*screen, layout);
                     if (first < 0)
                         first = thumb;
                     return thumb > first && first >= 0;
                 },
                 30s))
             return -1;
-        MoveMouse(screen.Bounds().bottomLeft() + QPoint(5, -5));
+        MoveMouse(screen->Bounds().bottomLeft() + QPoint(5, -5));
         const double before = FamilyCpu(program);
         const auto start = Clock::now();
         // The span passes while the program plays; nothing to wait on but time.
@@ -132,12 +137,12 @@ public:
     }
 
     unsigned long MainWindow(const Program& program) const {
-        return screen.FindWindow(program.Pid(), kMainTitle);
+        return screen->FindWindow(program.Pid(), kMainTitle);
     }
 
     testsupport::ScratchDir scratch;
     VirtualDisplay display;
-    Screen screen;
+    std::unique_ptr<Screen> screen;
     ContentServer server;
     std::unique_ptr<ProgramCopy> copy;
 };
