@@ -147,8 +147,9 @@ public:
     std::unique_ptr<ProgramCopy> copy;
 };
 
-// Milliseconds of one save of a minute of play and a title's play, as the
-// GUI thread makes it every 25 s of counting, on a real "Parents.dat".
+// Milliseconds of one save of the play time counted since the last one (the
+// day's seconds and the title's), as the GUI thread makes it every 25 s of
+// counting, on a real "Parents.dat".
 std::vector<double> SaveCosts(const fs::path& folder, int saves) {
     store::ParentsStore store(folder);
     store::WeekRules week;
@@ -160,7 +161,8 @@ std::vector<double> SaveCosts(const fs::path& folder, int saves) {
     keeper.TitleStarted("小星星", "经典儿歌");
     std::vector<double> costs;
     for (int save = 0; save < saves; ++save) {
-        clock.Advance(25s);
+        // Less than the keeper's own save period, so the save below writes it.
+        clock.Advance(10s);
         keeper.Tick();
         const auto start = Clock::now();
         keeper.Save();

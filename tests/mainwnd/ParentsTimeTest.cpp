@@ -218,7 +218,7 @@ TEST_F(ParentsTimeTest, ATitleIsBookedUnderTheClassItWasChosenIn) {
     CacheTitle("小星星", 48);
     StartMainWindow();
     Part().UseClock(clock);
-    ASSERT_TRUE(PlayTitle("小星星"));
+    ASSERT_TRUE(PlaySong("小星星"));
     const QTreeWidgetItem* chosen = CatalogueTree()->currentItem();
     ASSERT_TRUE(chosen && chosen->parent());
     const std::string category = ItemOwnText(chosen->parent());
