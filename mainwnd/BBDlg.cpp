@@ -173,8 +173,9 @@ bool CBBDlg::OnInitDialog() {
                            [this](QWidget* page) { m_parents->WatchPage(page); });
     m_parents->WatchPage(&m_panels.Browser());
     m_parents->UseCache(m_activation.Cache());
-    m_activation.SetStartGate(
-        [this](const std::string& path) { return m_parents->MayStartTitle(path); });
+    m_activation.SetStartGate([this](const std::string& path, const std::string& category) {
+        return m_parents->MayStartTitle(path, category);
+    });
     AddMenuItem(ID_TRAY_PARENTS, kMenuParents, [this] { m_parents->OpenCorner(); });
     ListDownloadedOnly(m_parents->DownloadedOnly());
     connect(m_parents, &ParentsPart::DownloadedOnlyChanged, this, &CBBDlg::ListDownloadedOnly);

@@ -59,6 +59,7 @@ void TitleActivation::ActivateTitle(QTreeWidgetItem* item, bool catalogueTree) {
     m_offline.HidePicture();
     m_panels.ShowBrowser(false);
     const std::string name = ItemOwnText(item);
+    m_category = ItemOwnText(item->parent());
     if (catalogueTree && m_categories.Mode() == VIEW_CARTOONS) {
         // A cartoon page is a web page: its item's own text is its address.
         m_panels.HideAdPanel();
@@ -119,7 +120,7 @@ void TitleActivation::OnTitleReady() {
         m_panels.ResetMoviePanel();
     }
     // The parents' time may hold the title back; the child sees why.
-    if (m_mayStart && !m_mayStart(g_strTitlePath.Get()))
+    if (m_mayStart && !m_mayStart(g_strTitlePath.Get(), m_category))
         return;
     MarkPlayed(g_strTitlePath.Get());
     {

@@ -43,8 +43,9 @@ public:
     void ActivateTitle(QTreeWidgetItem* item, bool catalogueTree);
     // Edit 1028 changed: "100%" plays g_strTitlePath in the home and title views.
     void OnTitleReady();
-    // Asked before a fetched or cached title starts; false holds it back.
-    void SetStartGate(std::function<bool(const std::string&)> mayStart) {
+    // Asked before a fetched or cached title starts, with its path and the
+    // category it was chosen under; false holds it back.
+    void SetStartGate(std::function<bool(const std::string&, const std::string&)> mayStart) {
         m_mayStart = std::move(mayStart);
     }
     // `path` is played now; the keeper never removes it while it plays.
@@ -62,7 +63,8 @@ private:
     PanelHost& m_panels;
     const CategoryView& m_categories;
     std::string m_strCachePath;
-    std::function<bool(const std::string&)> m_mayStart;
+    std::function<bool(const std::string&, const std::string&)> m_mayStart;
+    std::string m_category;  // the chosen title's category (its parent item's text)
     OfflineMarks m_offline;
     // A title's fetch as the window shows it.
     TitleFetchView m_titleFetch;

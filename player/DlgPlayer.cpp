@@ -321,9 +321,9 @@ void CDlgPlayer::NoteEnd(int current, int total) {
         ShowFromStart(false);
         emit PlayedToEnd();
     } else if (current < total - 1 && m_bEndReported) {
-        // The movie went round again: another play of the title.
+        // The movie went round again: the same play of the title goes on.
         m_bEndReported = false;
-        emit TitleBegan(m_strMovieTitle);
+        emit TitleWentRound();
     }
 }
 

@@ -76,12 +76,13 @@ public:
     enum class PlayState { Playing, Paused, Stopped };
 
 signals:
-    // What the parents' time counts: a title began (or began again after
-    // playing to its end), the movie plays, holds or stopped, it reached its
-    // last frame.
+    // What the parents' time counts: a title began, the movie plays, holds or
+    // stopped, it reached its last frame.
     void TitleBegan(const std::string& title);
     void PlayStateChanged(CDlgPlayer::PlayState state);
     void PlayedToEnd();
+    // A movie that played to its end started over by itself (it loops).
+    void TitleWentRound();
 
 protected:
     void DoDataExchange() override;

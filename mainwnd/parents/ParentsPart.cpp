@@ -28,6 +28,20 @@ namespace {
 constexpr double kNoticeShare = 0.3;  // of the content area's shorter side
 constexpr int kIndicatorGap = 8;      // between the indicator and the control beside it
 
+const char* StateName(TimeState state) {
+    switch (state) {
+    case TimeState::NoRules: return "no rules";
+    case TimeState::Counting: return "counting";
+    case TimeState::Warning5: return "5 minutes left";
+    case TimeState::Warning1: return "1 minute left";
+    case TimeState::InGrace: return "in the grace";
+    case TimeState::TimesUp: return "time is up";
+    case TimeState::Bedtime: return "bedtime";
+    case TimeState::Resting: return "resting";
+    }
+    return "?";
+}
+
 }  // namespace
 
 ParentsPart::ParentsPart(QWidget& mainWindow, const playtime::Clock& clock,
@@ -100,7 +114,12 @@ void ParentsPart::WatchPlayer(CDlgPlayer* player) {
     connect(player, &CDlgPlayer::TitleBegan, this, [this](const std::string& title) {
         m_titleOpen = true;
         m_titlePlaying = true;
-        m_keeper->TitleStarted(title, {});
+        m_keeper->TitleStarted(title, m_category);
+    });
+    connect(player, &CDlgPlayer::TitleWentRound, this, [this] {
+        m_titleOpen = true;
+        m_titlePlaying = true;
+        m_keeper->TitleWentRound();
     });
     connect(player, &CDlgPlayer::PlayStateChanged, this, [this](CDlgPlayer::PlayState state) {
         m_titlePlaying = state == CDlgPlayer::PlayState::Playing;
@@ -135,7 +154,8 @@ void ParentsPart::WatchPage(QWidget* page) {
         HidePages();
 }
 
-bool ParentsPart::MayStartTitle(const std::string& gbkPath) {
+bool ParentsPart::MayStartTitle(const std::string& gbkPath, const std::string& gbkCategory) {
+    m_category = gbkCategory;
     if (m_keeper->State() == TimeState::NoRules)
         return true;
     // A title that goes on from where it was left needs only the time of its rest.
@@ -205,6 +225,8 @@ bool ParentsPart::Blocking() const {
 
 void ParentsPart::OnStateChanged(TimeState state) {
     const TimeState previous = std::exchange(m_state, state);
+    if (previous != state)
+        qCInfo(lcParentsPart) << "time state:" << StateName(state);
     const bool warningSound = m_keeper->Status().warningSound;
     switch (state) {
     case TimeState::Warning5:

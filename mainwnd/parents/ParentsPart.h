@@ -53,8 +53,10 @@ public:
     // A panel that shows a cartoon or club page: counted while shown, hidden
     // while the time is up.
     void WatchPage(QWidget* page);
-    // Whether the title in `gbkPath` may start now; if not, the child sees why.
-    bool MayStartTitle(const std::string& gbkPath);
+    // Whether the title in `gbkPath`, chosen under the category `gbkCategory`,
+    // may start now; if not, the child sees why. The title the player begins
+    // next is booked under that category.
+    bool MayStartTitle(const std::string& gbkPath, const std::string& gbkCategory);
     void OpenCorner();
     // The titles' cache folder: kept to the cap the parent chose, shown on the corner's 缓存 page.
     void UseCache(CacheKeeper& cache);
@@ -104,6 +106,7 @@ private:
     bool m_titleOpen = false;
     bool m_titlePlaying = false;
     bool m_pausedForRest = false;
+    std::string m_category;  // the category of the title last let start
     std::vector<QPointer<QWidget>> m_pages;
     int m_pagesShown = 0;
 

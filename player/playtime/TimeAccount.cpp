@@ -53,6 +53,7 @@ TimeAccount::Progress TimeAccount::TitleStarted(const std::string& title,
                                                 const std::string& category) {
     const Progress progress = Update();
     m_title = OpenTitle{title, category};
+    m_lastTitle = m_title;
     m_titlePlaying = true;
     UnsavedTitle& unsaved = m_unsavedTitles[{m_day, title}];
     unsaved.category = category;
@@ -77,6 +78,13 @@ TimeAccount::Progress TimeAccount::TitleStopped() {
     const Progress progress = Update();
     m_title.reset();
     m_titlePlaying = false;
+    return progress;
+}
+
+TimeAccount::Progress TimeAccount::TitleWentRound() {
+    const Progress progress = Update();
+    m_title = m_lastTitle;
+    m_titlePlaying = m_title.has_value();
     return progress;
 }
 

@@ -60,6 +60,9 @@ public:
     Progress TitleResumed();
     // Stopped by the child, or ended by itself: either way no title plays.
     Progress TitleStopped();
+    // The title that ended starts over by itself (a looping title): it plays
+    // on as the same play of it.
+    Progress TitleWentRound();
     // The main window shown, minimised or hidden to the tray (Visible at first).
     Progress SetWindow(WindowShow show);
     // A cartoon or club page shown (which counts as input) or hidden.
@@ -128,6 +131,7 @@ private:
     std::int64_t m_lastSaveMs = 0;
 
     std::optional<OpenTitle> m_title;
+    std::optional<OpenTitle> m_lastTitle;  // the last one started, for its loops
     bool m_titlePlaying = false;
     WindowShow m_window = WindowShow::Visible;
     bool m_pageShown = false;

@@ -61,6 +61,10 @@ void TimeKeeper::TitleEnded() {
     Settle(m_account.TitleStopped());
 }
 
+void TimeKeeper::TitleWentRound() {
+    Settle(m_account.TitleWentRound());
+}
+
 void TimeKeeper::WindowShown() {
     Settle(m_account.SetWindow(WindowShow::Visible));
 }

@@ -77,6 +77,8 @@ public:
     void TitleResumed();
     void TitleStopped();
     void TitleEnded();
+    // The title that ended plays again by itself (it loops): no new play.
+    void TitleWentRound();
     void WindowShown();
     void WindowMinimised();
     void WindowHidden();

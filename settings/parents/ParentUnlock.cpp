@@ -5,6 +5,7 @@
 #include "res/Strings.h"
 #include "store/ParentCode.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,6 +35,15 @@ QWidget* ParentUnlock::Choices(const std::vector<int>& extraMinutes, bool restin
     page->setObjectName("parentChoices");
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
+    // The parent sees what the buttons are for before choosing.
+    auto* heading = new QLabel(
+        platform::GbkToQString(resting ? res::kSkipRestHeading : res::kExtraTimeHeading), page);
+    heading->setObjectName("choicesHeading");
+    heading->setAlignment(Qt::AlignCenter);
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(18);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
     const auto add = [this, page, layout](const std::string& text, ParentGrant grant) {
         auto* button = new QPushButton(platform::GbkToQString(text), page);
         button->setObjectName(button->text());

@@ -8,6 +8,7 @@
 #include "mainwnd/parents/ChimeSound.h"
 #include "mainwnd/parents/ParentsPart.h"
 #include "mainwnd/parents/TimeIndicator.h"
+#include "mainwnd/TreeItems.h"
 #include "mainwnd/parents/TimeScreens.h"
 #include "platform/Format.h"
 #include "platform/Gbk.h"
@@ -211,6 +212,24 @@ TEST_F(ParentsTimeTest, TheRestScreenPausesTheTitleAndPlaysItOnAfterTheRest) {
     EXPECT_NE(Part().Keeper().State(), TimeState::Resting);
     EXPECT_FALSE(Screen().isVisible());
     EXPECT_EQ(states.last().at(0).value<CDlgPlayer::PlayState>(), CDlgPlayer::PlayState::Playing);
+}
+
+TEST_F(ParentsTimeTest, ATitleIsBookedUnderTheClassItWasChosenIn) {
+    CacheTitle("小星星", 48);
+    StartMainWindow();
+    Part().UseClock(clock);
+    ASSERT_TRUE(PlaySong("小星星"));
+    const QTreeWidgetItem* chosen = CatalogueTree()->currentItem();
+    ASSERT_TRUE(chosen && chosen->parent());
+    const std::string category = ItemOwnText(chosen->parent());
+    ASSERT_FALSE(category.empty());
+    Tick(30s);
+    Part().Keeper().Save();
+    const QDate today = clock.Wall().LocalDate();
+    const std::vector<store::TitlePlay> titles = Part().Store().TitlesPlayed(today, today);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0].title, "小星星");
+    EXPECT_EQ(titles[0].category, category);
 }
 
 TEST_F(ParentsTimeTest, TheFrameMenuAndTheTrayMenuOpenTheCornerAfterSettings) {

@@ -20,7 +20,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 # One build at a time on a shared machine.
 if ! log="$(flock "${LALORA_BUILD_LOCK:-/tmp/lalora-build.lock}" \
-      cmake --build "$build" --target bench_figures bench_download 2>&1)"; then
+      cmake --build "$build" --target bench_figures bench_download bench_parents_cost 2>&1)"; then
   echo "$log" >&2
   exit 1
 fi
@@ -29,3 +29,4 @@ fi
 echo
 echo "The download worker alone (a 50 MB title over loopback, in-process) against curl:"
 QT_QPA_PLATFORM=offscreen "$build/tests/download/bench_download" | tail -n 1
+echo; "$build/tests/e2e/bench_parents_cost" "$rounds"

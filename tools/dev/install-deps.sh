@@ -13,7 +13,7 @@ packages=(
   fonts-wqy-zenhei xvfb xauth xdotool x11-utils imagemagick trayer curl
   dbus-daemon at-spi2-core python3-pyatspi
   openbox tint2 xcompmgr weston xwayland qt6-wayland
-  qt6-charts-dev
+  qt6-charts-dev libfaketime
 )
 missing=()
 for package in "${packages[@]}"; do

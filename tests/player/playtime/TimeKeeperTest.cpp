@@ -573,6 +573,23 @@ TEST_F(Keeper, ATitlesMinutesAreTheMinutesItReallyPlayed) {
     EXPECT_EQ(titles[1].category, "故事");
 }
 
+TEST_F(Keeper, ALoopingTitleIsOnePlayHoweverOftenItGoesRound) {
+    keeper->TitleStarted("小星星", "儿歌");
+    for (int round = 0; round < 3; ++round) {
+        Pass(40s);
+        keeper->TitleEnded();
+        keeper->TitleWentRound();
+    }
+    Pass(20s);
+    keeper->Save();
+    const auto titles = store->TitlesPlayed(kMonday, kMonday);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0].plays, 1);
+    EXPECT_EQ(titles[0].seconds, 140) << "every round's seconds are the title's";
+    EXPECT_EQ(titles[0].category, "儿歌");
+    EXPECT_EQ(Used(), 140);
+}
+
 TEST_F(Keeper, PlayTimeReachesTheFileWithinThirtySeconds) {
     keeper->TitleStarted("歌", "儿歌");
     for (int second = 1; second <= 300; ++second) {

@@ -3,6 +3,7 @@
 // the clock), the rules' page writing to "Parents.dat", and the store's health.
 #include "settings/parents/CodeGate.h"
 #include "settings/parents/Keypad.h"
+#include "settings/parents/ParentUnlock.h"
 #include "settings/parents/ParentsCorner.h"
 #include "settings/parents/TimePage.h"
 
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -220,3 +222,39 @@ TEST_F(ParentsCornerTest, TheCornerTellsTheParentWhatBecameOfTheFile) {
 }
 
 }  // namespace
+
+// The lock button's window: after the code, a heading says what the choices
+// are for, above them.
+TEST_F(ParentsCornerTest, TheUnlockChoicesStandUnderAHeading) {
+    struct Case {
+        bool resting;
+        const char* heading;
+        const char* firstChoice;
+    };
+    const std::string fiveMore = platform::Format(res::kExtraMinutesFormat, 5);
+    for (const Case& c : {Case{false, res::kExtraTimeHeading, fiveMore.c_str()},
+                          Case{true, res::kSkipRestHeading, res::kSkipRest}}) {
+        SCOPED_TRACE(c.resting ? "resting" : "time is up");
+        auto store = OpenStore();
+        ASSERT_EQ(store::ParentCode(*store).Set("2468", "2468"), store::CodeEntryProblem::None);
+        parents::ParentUnlock unlock(*store, Now(), {5, 15, 30}, c.resting);
+        QLabel* heading = nullptr;
+        QAbstractButton* first = nullptr;
+        QTimer::singleShot(0, [&] {
+            Type(PadOf(&unlock), "2468");
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] {
+                    heading = unlock.findChild<QLabel*>("choicesHeading");
+                    return heading && heading->isVisible();
+                },
+                5s));
+            first = unlock.findChild<QAbstractButton*>(Q(c.firstChoice));
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(heading->text(), Q(c.heading));
+            EXPECT_LT(heading->geometry().bottom(), first->geometry().top());
+            first->click();
+        });
+        EXPECT_NE(unlock.Ask().kind, parents::ParentGrant::Kind::None);
+        ASSERT_NE(heading, nullptr);
+    }
+}
