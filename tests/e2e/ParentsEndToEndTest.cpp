@@ -220,17 +220,21 @@ protected:
             << "the lock button opened nothing" << ProgramLog();
         Shot("unlock-keypad");
         TypeCode(unlock);
+        // The choices are the four lowest bands (the window's own top may make
+        // another); they are taken once two readings in a row agree, so the
+        // click does not land on a page still being laid out.
         std::vector<QRect> buttons;
+        std::vector<QRect> previous;
         ASSERT_TRUE(testsupport::WaitFor(
             [&] {
                 const QRect window = screen->Geometry(unlock);
-                buttons = BigButtons(window);
-                return KeypadKeys(window).empty() && buttons.size() >= 4;
+                previous = std::exchange(buttons, BigButtons(window));
+                return KeypadKeys(window).empty() && buttons.size() >= 4 && buttons == previous;
             },
             10s))
             << "no choices after the code; " << buttons.size() << " buttons seen";
         Shot("unlock-choices");
-        Click(buttons[static_cast<std::size_t>(choice)].center());
+        Click(buttons[buttons.size() - 4 + static_cast<std::size_t>(choice)].center());
         ASSERT_TRUE(testsupport::WaitFor([&] { return Corner() == 0; }, 10s))
             << "the unlock window stays";
     }
