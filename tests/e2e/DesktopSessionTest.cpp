@@ -32,7 +32,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
 // Tree 1021 after 听儿歌: the open class 经典儿歌 with its twelve titles, the
 // first 小星星, then the two other song classes.
 constexpr int kSongRows = 15;
@@ -87,50 +86,23 @@ private:
     std::thread m_thread;
 };
 
-class DesktopSessionTest : public ::testing::Test {
+class DesktopSessionTest : public ProgramTest {
 protected:
     void SetUp() override {
-        const QString missing =
-            MissingTools(QStringList{"Xvfb", "xdotool"} + DesktopSession::Tools());
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        shots = std::make_unique<Shots>(QStringLiteral("lalora-desktop"));
-        ASSERT_FALSE(shots->Folder().isEmpty());
-        std::printf("screenshots and logs: %s\n", qPrintable(shots->Folder()));
-        std::fflush(stdout);
-        ASSERT_TRUE(display.Start()) << "no virtual X server";
-        screen = std::make_unique<Screen>();
-        x = std::make_unique<shelltest::XView>();
-        ASSERT_TRUE(screen->Open() && x->Open());
+        Begin({.tools = QStringList{"Xvfb", "xdotool"} + DesktopSession::Tools(),
+               .folder = "lalora-desktop",
+               .notificationArea = false});
+        if (!Ready())
+            return;
         desktop = std::make_unique<DesktopSession>();
         ASSERT_TRUE(desktop->Start(Log("")))
             << "the desktop (openbox, tint2, xcompmgr) did not come up";
-        server = std::make_unique<ContentServer>();
-        ASSERT_TRUE(server->Start(DemoTitles(), 0, scratch.Path() / "feedback.txt",
-                                  Log("contentserver.log")));
-        copy = std::make_unique<ProgramCopy>(scratch.Path(), server->Base());
     }
 
     void TearDown() override {
-        if (HasFailure() && screen)
-            Shot("failure");
-        program.KillAll();
-        copy.reset();
-        server.reset();
+        ProgramTest::TearDown();
         desktop.reset();
-        x.reset();
-        screen.reset();
     }
-
-    fs::path Log(const char* name) const { return fs::path(shots->Folder().toStdString()) / name; }
-    std::string ProgramLog() const { return "; the program's log: " + Log("program.log").string(); }
-
-    void Shot(const char* name) {
-        std::printf("  %s\n", qPrintable(shots->Take(*screen, QString::fromLatin1(name))));
-        std::fflush(stdout);
-    }
-
-    unsigned long MainWindow() const { return screen->FindWindow(program.Pid(), kMainTitle); }
 
     // Starts the program and waits for its main window and the trees the
     // start-up tick fills.
@@ -273,6 +245,7 @@ protected:
         shelltest::Xdotool({"mouseup", "1"});
     }
 
+    // The taskbar is at the foot of the screen: the pointer waits at the top.
     void ParkPointer() const { MoveMouse(screen->Bounds().topLeft() + QPoint(5, 5)); }
 
     int ContextFailures() const {
@@ -284,16 +257,8 @@ protected:
         return count;
     }
 
-    std::unique_ptr<Shots> shots;
-    testsupport::ScratchDir scratch;
-    VirtualDisplay display;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<shelltest::XView> x;
     std::unique_ptr<DesktopSession> desktop;
-    std::unique_ptr<ContentServer> server;
-    std::unique_ptr<ProgramCopy> copy;
     std::unique_ptr<MainLayout> layout;
-    Program program;
 };
 
 }  // namespace

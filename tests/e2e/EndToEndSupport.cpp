@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -859,6 +860,75 @@ QString Shots::Take(const Screen& screen, const QString& name) {
         QStringLiteral("%1/%2-%3.png").arg(m_folder).arg(++m_count, 2, 10, QChar('0')).arg(name);
     screen.GrabAll().save(file);
     return file;
+}
+
+// --- ProgramTest
+
+void ProgramTest::Begin(const Surroundings& surroundings) {
+    Prepare(surroundings.tools, surroundings.folder);
+    if (!Ready())
+        return;
+    ASSERT_TRUE(display.Start()) << "no virtual X server";
+    ASSERT_NO_FATAL_FAILURE(OpenScreen());
+    if (surroundings.notificationArea) {
+        ASSERT_NO_FATAL_FAILURE(StartNotificationArea());
+    }
+    StartServer(surroundings.rateKiB);
+}
+
+void ProgramTest::Prepare(const QStringList& tools, const char* folder) {
+    const QString missing = MissingTools(tools);
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.toStdString();
+    shots = std::make_unique<Shots>(QString::fromLatin1(folder));
+    ASSERT_FALSE(shots->Folder().isEmpty());
+    programLog = Log("program.log");
+    std::printf("screenshots and logs: %s\n", qPrintable(shots->Folder()));
+    std::fflush(stdout);
+}
+
+void ProgramTest::OpenScreen() {
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            screen = std::make_unique<Screen>();
+            return screen->Open();
+        },
+        std::chrono::seconds(20)))
+        << "no X display " << qgetenv("DISPLAY").toStdString();
+    x = std::make_unique<shelltest::XView>();
+    ASSERT_TRUE(x->Open());
+}
+
+void ProgramTest::StartNotificationArea() {
+    area = std::make_unique<shelltest::NotificationArea>(*x);
+    ASSERT_TRUE(area->Start()) << "trayer never took the notification area";
+}
+
+void ProgramTest::StartServer(int rateKiB) {
+    server = std::make_unique<ContentServer>();
+    ASSERT_TRUE(server->Start(DemoTitles(), rateKiB, scratch.Path() / "feedback.txt",
+                              Log("contentserver.log")));
+    copy = std::make_unique<ProgramCopy>(scratch.Path(), server->Base());
+}
+
+void ProgramTest::TearDown() {
+    if (HasFailure() && screen)
+        Shot("failure");
+    program.KillAll();
+    copy.reset();
+    server.reset();
+    area.reset();
+    x.reset();
+    screen.reset();
+}
+
+fs::path ProgramTest::Log(const std::string& name) const {
+    return fs::path(shots->Folder().toStdString()) / name;
+}
+
+void ProgramTest::Shot(const char* name) {
+    std::printf("  %s\n", qPrintable(shots->Take(*screen, QString::fromLatin1(name))));
+    std::fflush(stdout);
 }
 
 }  // namespace e2e

@@ -2,8 +2,12 @@
 // The real program on a private X display, seen and driven only from outside,
 // as a user would: a virtual X server of its own, the demo content server, a
 // private copy of the program folder with its own user folders, the main
-// window's controls found by the known layout, and measures read off the
-// screen's pixels. Shared by the end-to-end test and the figures program.
+// window's controls found by the known layout, measures read off the screen's
+// pixels, and the fixture every end-to-end test starts from. Shared by the
+// end-to-end tests and the figures programs.
+#include "tests/support/DesktopSupport.h"
+#include "tests/support/TestSupport.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
@@ -17,12 +21,17 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 typedef struct _XDisplay Display;
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The main window's X name.
+inline constexpr const char* kMainTitle = "Lalora-Vantri";
 
 double MillisecondsSince(Clock::time_point start);
 
@@ -272,6 +281,61 @@ public:
 private:
     QString m_folder;
     int m_count = 0;
+};
+
+// What an end-to-end test has around the real program: a folder for its
+// screenshots and logs (printed), a scratch folder, the screen and X views on
+// its display, maybe a notification area, the content server, the program
+// folder's copy and the program; on failure a screenshot, and at the end
+// everything it started ended in the reverse order.
+class ProgramTest : public ::testing::Test {
+protected:
+    struct Surroundings {
+        // The test is skipped unless these are installed.
+        QStringList tools;
+        // The start of the screenshots' folder's name.
+        const char* folder = "lalora-e2e";
+        // trayer takes the notification area.
+        bool notificationArea = true;
+        // The content server's title rate in KiB/s, 0 for as fast as it goes.
+        int rateKiB = 0;
+    };
+
+    // All of it on a virtual X server of its own.
+    void Begin(const Surroundings& surroundings);
+    // The parts, for a test that brings its own display.
+    void Prepare(const QStringList& tools, const char* folder);
+    // On this process's display, which may take a while to let clients in
+    // (XWayland starts with its first one).
+    void OpenScreen();
+    void StartNotificationArea();
+    void StartServer(int rateKiB);
+    // Set-up may go on: nothing skipped it, nothing fatal failed.
+    static bool Ready() { return !IsSkipped() && !HasFatalFailure(); }
+
+    void TearDown() override;
+
+    fs::path Log(const std::string& name) const;
+    std::string ProgramLog() const { return "; the program's log: " + programLog.string(); }
+    void Shot(const char* name);
+    // The main window now: Qt gives it a new X window when the first web view
+    // comes into it.
+    unsigned long MainWindow() const { return screen->FindWindow(program.Pid(), kMainTitle); }
+    // Somewhere the pointer leaves every control alone (no hover marks).
+    void ParkPointer() const { MoveMouse(screen->Bounds().bottomLeft() + QPoint(5, -5)); }
+
+    std::unique_ptr<Shots> shots;
+    testsupport::ScratchDir scratch;
+    VirtualDisplay display;
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<shelltest::XView> x;
+    std::unique_ptr<shelltest::NotificationArea> area;
+    std::unique_ptr<ContentServer> server;
+    std::unique_ptr<ProgramCopy> copy;
+    Program program;
+    // Where the program's standard error goes: "program.log" unless the test
+    // starts it with another.
+    fs::path programLog;
 };
 
 }  // namespace e2e

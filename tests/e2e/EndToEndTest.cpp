@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
 constexpr const char* kFavouriteBoxTitle = "Lalora";
 // Slow enough that the progress bar can be seen filling (the demo's titles
 // are 40 to 120 KiB).
@@ -51,55 +50,12 @@ std::string Join(const std::vector<double>& values) {
     return text;
 }
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public ProgramTest {
 protected:
     void SetUp() override {
-        const QString missing = MissingTools({"Xvfb", "trayer", "xdotool"});
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        shots = std::make_unique<Shots>(QStringLiteral("lalora-e2e"));
-        ASSERT_FALSE(shots->Folder().isEmpty());
-        std::printf("screenshots and logs: %s\n", qPrintable(shots->Folder()));
-        std::fflush(stdout);
-        ASSERT_TRUE(display.Start()) << "no virtual X server";
-        screen = std::make_unique<Screen>();
-        x = std::make_unique<shelltest::XView>();
-        ASSERT_TRUE(screen->Open() && x->Open());
-        area = std::make_unique<shelltest::NotificationArea>(*x);
-        ASSERT_TRUE(area->Start()) << "trayer never took the notification area";
-        server = std::make_unique<ContentServer>();
-        ASSERT_TRUE(server->Start(DemoTitles(), kRateKiB, scratch.Path() / "feedback.txt",
-                                  Log("contentserver.log")));
-        copy = std::make_unique<ProgramCopy>(scratch.Path(), server->Base());
+        Begin(
+            {.tools = {"Xvfb", "trayer", "xdotool"}, .folder = "lalora-e2e", .rateKiB = kRateKiB});
     }
-
-    void TearDown() override {
-        if (HasFailure() && screen)
-            Shot("failure");
-        // Everything this test started ends, in the reverse order.
-        program.KillAll();
-        copy.reset();
-        server.reset();
-        area.reset();
-        x.reset();
-        screen.reset();
-    }
-
-    fs::path Log(const char* name) const { return fs::path(shots->Folder().toStdString()) / name; }
-
-    std::string ProgramLog() const { return "; the program's log: " + Log("program.log").string(); }
-
-    void Shot(const char* name) {
-        std::printf("  %s\n", qPrintable(shots->Take(*screen, QString::fromLatin1(name))));
-        std::fflush(stdout);
-    }
-
-    // The main window now: Qt gives it a new X window when the first web view
-    // comes into it.
-    unsigned long MainWindow() const { return screen->FindWindow(program.Pid(), kMainTitle); }
-
-    // Somewhere the pointer leaves every control alone (no hover marks).
-    void ParkPointer() const { MoveMouse(screen->Bounds().bottomLeft() + QPoint(5, -5)); }
 
     // Waits until the thumb of the seek bar has moved on `steps` times in a
     // row (the frame count rising), first seen at or below `from`.
@@ -144,16 +100,6 @@ protected:
             }
         return best;
     }
-
-    std::unique_ptr<Shots> shots;
-    testsupport::ScratchDir scratch;
-    VirtualDisplay display;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<shelltest::XView> x;
-    std::unique_ptr<shelltest::NotificationArea> area;
-    std::unique_ptr<ContentServer> server;
-    std::unique_ptr<ProgramCopy> copy;
-    Program program;
 };
 
 }  // namespace

@@ -45,7 +45,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
 constexpr std::size_t kBigTitleBytes = 50u * 1024 * 1024;
 const std::string kBigTitle = "BigTitle";
 const std::string kTwinkle = "小星星";   // night sky

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace e2e;
@@ -30,7 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
 constexpr int kTwinkleRow = 1;  // 小星星 under 听儿歌
 constexpr auto kCpuSpan = 8s;   // of play measured per round
 
@@ -140,6 +140,24 @@ public:
         return screen->FindWindow(program.Pid(), kMainTitle);
     }
 
+    // `measure` over `rounds` rounds, taking turns without rules and with them
+    // so that the machine's drift falls on both; the readings that came,
+    // without rules and with them.
+    std::pair<std::vector<double>, std::vector<double>> TakingTurns(
+        int rounds, double (Bench::*measure)(Program&)) {
+        std::vector<double> bare, ruled;
+        for (int round = 0; round < rounds; ++round)
+            for (bool rules : {false, true}) {
+                UseRules(rules);
+                Program program;
+                const double value = (this->*measure)(program);
+                program.KillAll();
+                if (value >= 0)
+                    (rules ? ruled : bare).push_back(value);
+            }
+        return {bare, ruled};
+    }
+
     testsupport::ScratchDir scratch;
     VirtualDisplay display;
     std::unique_ptr<Screen> screen;
@@ -188,31 +206,13 @@ int main(int argc, char** argv) {
     }
     std::printf("The parents' time, %d rounds each, taking turns (medians):\n", rounds);
 
-    std::vector<double> bare, ruled;
-    for (int round = 0; round < rounds; ++round)
-        for (bool rules : {false, true}) {
-            bench.UseRules(rules);
-            Program program;
-            const double ms = bench.StartToWindow(program);
-            program.KillAll();
-            if (ms >= 0)
-                (rules ? ruled : bare).push_back(ms);
-        }
+    const auto [bare, ruled] = bench.TakingTurns(rounds, &Bench::StartToWindow);
     const double bareStart = Median(bare), ruledStart = Median(ruled);
     PrintRow("start to the main window, rules set", ruledStart, "ms", "+<10 ms",
              "no Parents.dat: " + std::to_string(static_cast<int>(bareStart)) + " ms, growth " +
                  std::to_string(static_cast<int>(ruledStart - bareStart)) + " ms");
 
-    std::vector<double> bareCpu, ruledCpu;
-    for (int round = 0; round < rounds; ++round)
-        for (bool rules : {false, true}) {
-            bench.UseRules(rules);
-            Program program;
-            const double cpu = bench.PlayingCpu(program);
-            program.KillAll();
-            if (cpu >= 0)
-                (rules ? ruledCpu : bareCpu).push_back(cpu);
-        }
+    const auto [bareCpu, ruledCpu] = bench.TakingTurns(rounds, &Bench::PlayingCpu);
     const double bareCpuMedian = Median(bareCpu), ruledCpuMedian = Median(ruledCpu);
     PrintRow("CPU while a title plays, rules set", ruledCpuMedian, "s/s", "<=1.02x",
              "no rules: " + std::to_string(bareCpuMedian).substr(0, 5) + " s/s, ratio " +

@@ -36,7 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
 // Narrow texts here are GBK; window names are UTF-8.
 const QByteArray kCornerTitle = QString::fromUtf16(u"家长中心").toUtf8();
 constexpr const char* kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
@@ -74,57 +73,28 @@ private:
     qint64 m_offset = 0;
 };
 
-class ParentsEndToEndTest : public ::testing::Test {
+class ParentsEndToEndTest : public ProgramTest {
 protected:
     void SetUp() override {
-        const QString missing = MissingTools({"Xvfb", "xdotool"});
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
         if (!fs::exists(kFakeTimeLibrary))
             GTEST_SKIP() << "needs libfaketime (" << kFakeTimeLibrary << ")";
-        shots = std::make_unique<Shots>(QStringLiteral("lalora-parents-e2e"));
-        ASSERT_FALSE(shots->Folder().isEmpty());
-        std::printf("screenshots and logs: %s\n", qPrintable(shots->Folder()));
-        std::fflush(stdout);
-        ASSERT_TRUE(display.Start()) << "no virtual X server";
-        screen = std::make_unique<Screen>();
-        ASSERT_TRUE(screen->Open());
-        server = std::make_unique<ContentServer>();
-        ASSERT_TRUE(server->Start(DemoTitles(), 0, scratch.Path() / "feedback.txt",
-                                  Log("contentserver.log")));
-        copy = std::make_unique<ProgramCopy>(scratch.Path(), server->Base());
+        Begin({.tools = {"Xvfb", "xdotool"},
+               .folder = "lalora-parents-e2e",
+               .notificationArea = false});
         fakeTime = std::make_unique<FakeTime>(scratch.Path() / "faketime");
     }
 
-    void TearDown() override {
-        if (HasFailure() && screen)
-            Shot("failure");
-        program.KillAll();
-        copy.reset();
-        server.reset();
-        screen.reset();
-    }
-
-    fs::path Log(const std::string& name) const {
-        return fs::path(shots->Folder().toStdString()) / name;
-    }
-    std::string ProgramLog() const { return "; the program's log: " + m_log.string(); }
     bool LogSays(const std::string& text) const {
-        return testsupport::ReadFile(m_log).find(text) != std::string::npos;
-    }
-
-    void Shot(const char* name) {
-        std::printf("  %s\n", qPrintable(shots->Take(*screen, QString::fromLatin1(name))));
-        std::fflush(stdout);
+        return testsupport::ReadFile(programLog).find(text) != std::string::npos;
     }
 
     // Starts the program with its clocks at `offset` seconds from the real ones.
     void Start(qint64 offset, const std::string& logName) {
         fakeTime->SetOffset(offset);
-        m_log = Log(logName);
+        programLog = Log(logName);
         ASSERT_TRUE(program.Start(QString::fromStdString((copy->Folder() / "lalora").string()), {},
                                   copy->Folder(), fakeTime->Environment(copy->Environment()),
-                                  m_log));
+                                  programLog));
         ASSERT_TRUE(testsupport::WaitFor([&] { return MainWindow() != 0; }, 30s))
             << "no main window" << ProgramLog();
         layout = std::make_unique<MainLayout>(screen->Geometry(MainWindow()));
@@ -133,11 +103,9 @@ protected:
             << "the home tree stays empty" << ProgramLog();
     }
 
-    unsigned long MainWindow() const { return screen->FindWindow(program.Pid(), kMainTitle); }
     unsigned long Corner() const {
         return screen->FindWindow(program.Pid(), kCornerTitle.constData());
     }
-    void ParkPointer() const { MoveMouse(screen->Bounds().bottomLeft() + QPoint(5, -5)); }
 
     // The frame menu's "家长中心", the second item after "设置".
     void OpenCornerFromTheFrameMenu() {
@@ -183,6 +151,15 @@ protected:
                 return thumb > first;
             },
             timeout);
+    }
+
+    // 听儿歌, then 小星星 until it plays; the pointer out of the way.
+    void PlayTwinkle() {
+        const int rows = std::min(kSongRows, layout->WholeTreeRows());
+        ASSERT_EQ(ShowCategory(*screen, *layout, layout->CategorySongs(), rows, 10s), rows);
+        Click(layout->TreeRow(kTwinkleRow));
+        ASSERT_TRUE(Playing(30s)) << "the title does not play" << ProgramLog();
+        ParkPointer();
     }
 
     // A screen stands over the content area: the picture there stands still
@@ -311,16 +288,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::unique_ptr<Shots> shots;
-    testsupport::ScratchDir scratch;
-    VirtualDisplay display;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<ContentServer> server;
-    std::unique_ptr<ProgramCopy> copy;
     std::unique_ptr<FakeTime> fakeTime;
     std::unique_ptr<MainLayout> layout;
-    Program program;
-    fs::path m_log;
 };
 
 }  // namespace
@@ -362,12 +331,7 @@ TEST_F(ParentsEndToEndTest, RulesSetInTheCornerEndTheDayBetweenTitlesAndRestTheE
 
     // 小星星 plays; nine minutes later (on the program's clocks) one is left:
     // the warning picture comes over the content area's corner, the title plays on.
-    ASSERT_EQ(ShowCategory(*screen, *layout, layout->CategorySongs(),
-                           std::min(kSongRows, layout->WholeTreeRows()), 10s),
-              std::min(kSongRows, layout->WholeTreeRows()));
-    Click(layout->TreeRow(kTwinkleRow));
-    ASSERT_TRUE(Playing(30s)) << "the title does not play" << ProgramLog();
-    ParkPointer();
+    ASSERT_NO_FATAL_FAILURE(PlayTwinkle());
     Shot("playing");
     const QRect content = layout->PlayerPanel();
     const int side = std::min(content.width(), content.height()) * 3 / 10;
@@ -423,12 +387,7 @@ TEST_F(ParentsEndToEndTest, RulesSetInTheCornerEndTheDayBetweenTitlesAndRestTheE
     // The rest of the day for the child; after 15 minutes of play the rest
     // screen pauses the title, and the title plays on after the rest.
     ASSERT_NO_FATAL_FAILURE(UnlockAndChoose(3));
-    ASSERT_EQ(ShowCategory(*screen, *layout, layout->CategorySongs(),
-                           std::min(kSongRows, layout->WholeTreeRows()), 10s),
-              std::min(kSongRows, layout->WholeTreeRows()));
-    Click(layout->TreeRow(kTwinkleRow));
-    ASSERT_TRUE(Playing(30s)) << "the title does not play" << ProgramLog();
-    ParkPointer();
+    ASSERT_NO_FATAL_FAILURE(PlayTwinkle());
     const QImage title = screen->Grab(layout->MovieArea());
     fakeTime->Advance(900);
     EXPECT_TRUE(testsupport::WaitFor([&] { return LogSays("time state: resting"); }, 10s))

@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
 // The window names are UTF-8 on the X server; the program's literals are GBK.
 const char* const kCornerTitle = reinterpret_cast<const char*>(u8"家长中心");
 constexpr const char* kCode = "2468";
@@ -68,44 +67,18 @@ double Changed(const QImage& a, const QImage& b) {
     return static_cast<double>(changed) / (x.width() * x.height());
 }
 
-class ParentsViewEndToEndTest : public ::testing::Test {
+class ParentsViewEndToEndTest : public ProgramTest {
 protected:
     void SetUp() override {
-        const QString missing = MissingTools({"Xvfb", "trayer", "xdotool"});
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        shots = std::make_unique<Shots>(QStringLiteral("lalora-parents-view"));
-        ASSERT_FALSE(shots->Folder().isEmpty());
-        std::printf("screenshots and logs: %s\n", qPrintable(shots->Folder()));
-        std::fflush(stdout);
-        ASSERT_TRUE(display.Start()) << "no virtual X server";
-        screen = std::make_unique<Screen>();
-        x = std::make_unique<shelltest::XView>();
-        ASSERT_TRUE(screen->Open() && x->Open());
-        area = std::make_unique<shelltest::NotificationArea>(*x);
-        ASSERT_TRUE(area->Start()) << "trayer never took the notification area";
-        server = std::make_unique<ContentServer>();
-        ASSERT_TRUE(StartServer(*server));
-        copy = std::make_unique<ProgramCopy>(scratch.Path(), server->Base());
+        Begin({.tools = {"Xvfb", "trayer", "xdotool"}, .folder = "lalora-parents-view"});
     }
 
     void TearDown() override {
-        if (HasFailure() && screen)
-            Shot("failure");
-        program.KillAll();
+        ProgramTest::TearDown();
         restarted.kill();
         restarted.waitForFinished(5000);
-        copy.reset();
-        server.reset();
-        area.reset();
-        x.reset();
-        screen.reset();
     }
 
-    bool StartServer(ContentServer& content) {
-        return content.Start(DemoTitles(), 0, scratch.Path() / "feedback.txt",
-                             Log("contentserver.log"));
-    }
     // The content server again on the port `base` names (the program's
     // addresses point there); it ends with the test.
     bool RestartServerAt(const std::string& base) {
@@ -127,15 +100,7 @@ protected:
                    },
                    10s);
     }
-    fs::path Log(const char* name) const { return fs::path(shots->Folder().toStdString()) / name; }
-    std::string ProgramLog() const { return "; the program's log: " + Log("program.log").string(); }
-    void Shot(const char* name) {
-        std::printf("  %s\n", qPrintable(shots->Take(*screen, QString::fromLatin1(name))));
-        std::fflush(stdout);
-    }
-    unsigned long MainWindow() const { return screen->FindWindow(program.Pid(), kMainTitle); }
-    // Somewhere the pointer leaves every control alone (no hover marks).
-    void ParkPointer() const { MoveMouse(screen->Bounds().bottomLeft() + QPoint(5, -5)); }
+
     unsigned long Corner() const { return screen->FindWindow(program.Pid(), kCornerTitle); }
 
     // Two weeks of play, this week's titles (one no longer in the catalogue),
@@ -203,15 +168,6 @@ protected:
                                   tree.width(), MainLayout::kTreeRowHeight));
     }
 
-    std::unique_ptr<Shots> shots;
-    testsupport::ScratchDir scratch;
-    VirtualDisplay display;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<shelltest::XView> x;
-    std::unique_ptr<shelltest::NotificationArea> area;
-    std::unique_ptr<ContentServer> server;
-    std::unique_ptr<ProgramCopy> copy;
-    Program program;
     QProcess restarted;
 };
 

@@ -26,7 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
 constexpr const char* kCode = "2468";
 // Rows of tree 1021 after 听儿歌: the open class 经典儿歌, then its titles.
 constexpr int kTwinkleRow = 1;
@@ -39,43 +38,10 @@ constexpr double kPlayedSeconds = 13;
 constexpr int kFromStartWidth = 76;
 constexpr int kFromStartHeight = 26;
 
-class ResumeEndToEndTest : public ::testing::Test {
+class ResumeEndToEndTest : public ProgramTest {
 protected:
     void SetUp() override {
-        const QString missing = MissingTools({"Xvfb", "trayer", "xdotool"});
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        shots = std::make_unique<Shots>(QStringLiteral("lalora-resume-e2e"));
-        ASSERT_FALSE(shots->Folder().isEmpty());
-        std::printf("screenshots and logs: %s\n", qPrintable(shots->Folder()));
-        std::fflush(stdout);
-        ASSERT_TRUE(display.Start()) << "no virtual X server";
-        screen = std::make_unique<Screen>();
-        x = std::make_unique<shelltest::XView>();
-        ASSERT_TRUE(screen->Open() && x->Open());
-        area = std::make_unique<shelltest::NotificationArea>(*x);
-        ASSERT_TRUE(area->Start()) << "trayer never took the notification area";
-        server = std::make_unique<ContentServer>();
-        ASSERT_TRUE(server->Start(DemoTitles(), 0, scratch.Path() / "feedback.txt",
-                                  Log("contentserver.log")));
-        copy = std::make_unique<ProgramCopy>(scratch.Path(), server->Base());
-    }
-
-    void TearDown() override {
-        if (HasFailure() && screen)
-            Shot("failure");
-        program.KillAll();
-        copy.reset();
-        server.reset();
-        area.reset();
-        x.reset();
-        screen.reset();
-    }
-
-    fs::path Log(const char* name) const { return fs::path(shots->Folder().toStdString()) / name; }
-    void Shot(const char* name) {
-        std::printf("  %s\n", qPrintable(shots->Take(*screen, QString::fromLatin1(name))));
-        std::fflush(stdout);
+        Begin({.tools = {"Xvfb", "trayer", "xdotool"}, .folder = "lalora-resume-e2e"});
     }
 
     // The program's "Parents.dat" folder, from the user folders of its copy.
@@ -98,16 +64,6 @@ protected:
             timeout);
         return thumb;
     }
-
-    std::unique_ptr<Shots> shots;
-    testsupport::ScratchDir scratch;
-    VirtualDisplay display;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<shelltest::XView> x;
-    std::unique_ptr<shelltest::NotificationArea> area;
-    std::unique_ptr<ContentServer> server;
-    std::unique_ptr<ProgramCopy> copy;
-    Program program;
 };
 
 }  // namespace

@@ -29,7 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
 // Tree 1021 after 听儿歌: the open class 经典儿歌, then its titles.
 constexpr int kSongRows = 15;
 constexpr int kTwinkleRow = 1;

@@ -31,8 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kMainTitle = "Lalora-Vantri";
-
 // A headless weston with XWayland in a runtime folder of its own. While it
 // runs, this process's DISPLAY names its XWayland display.
 class Weston {
@@ -102,53 +100,22 @@ private:
     bool m_hadDisplay = false;
 };
 
-class WaylandDesktopTest : public ::testing::Test {
+class WaylandDesktopTest : public ProgramTest {
 protected:
     void SetUp() override {
-        const QString missing = MissingTools({"trayer", "xdotool"});
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        shots = std::make_unique<Shots>(QStringLiteral("lalora-wayland"));
-        ASSERT_FALSE(shots->Folder().isEmpty());
-        std::printf("screenshots and logs: %s\n", qPrintable(shots->Folder()));
-        std::fflush(stdout);
+        Prepare({"trayer", "xdotool"}, "lalora-wayland");
+        if (!Ready())
+            return;
         weston = std::make_unique<Weston>(scratch.Path() / "weston-run");
         if (const std::string why = weston->Start(Log("weston.log")); !why.empty())
             GTEST_SKIP() << why;
-        // XWayland starts with its first client.
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] {
-                screen = std::make_unique<Screen>();
-                return screen->Open();
-            },
-            20s))
-            << "no XWayland display";
-        x = std::make_unique<shelltest::XView>();
-        ASSERT_TRUE(x->Open());
-        server = std::make_unique<ContentServer>();
-        ASSERT_TRUE(server->Start(DemoTitles(), 0, scratch.Path() / "feedback.txt",
-                                  Log("contentserver.log")));
-        copy = std::make_unique<ProgramCopy>(scratch.Path(), server->Base());
+        ASSERT_NO_FATAL_FAILURE(OpenScreen());
+        StartServer(0);
     }
 
     void TearDown() override {
-        if (HasFailure() && screen)
-            Shot("failure");
-        program.KillAll();
-        copy.reset();
-        server.reset();
-        area.reset();
-        x.reset();
-        screen.reset();
+        ProgramTest::TearDown();
         weston.reset();
-    }
-
-    fs::path Log(const char* name) const { return fs::path(shots->Folder().toStdString()) / name; }
-    std::string ProgramLog() const { return "; the program's log: " + Log("program.log").string(); }
-
-    void Shot(const char* name) {
-        std::printf("  %s\n", qPrintable(shots->Take(*screen, QString::fromLatin1(name))));
-        std::fflush(stdout);
     }
 
     // The program as a Wayland session starts it: no platform chosen.
@@ -161,24 +128,13 @@ protected:
                            copy->Folder(), environment, Log(log));
     }
 
-    unsigned long MainWindow() const { return screen->FindWindow(program.Pid(), kMainTitle); }
-
-    std::unique_ptr<Shots> shots;
-    testsupport::ScratchDir scratch;
     std::unique_ptr<Weston> weston;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<shelltest::XView> x;
-    std::unique_ptr<shelltest::NotificationArea> area;
-    std::unique_ptr<ContentServer> server;
-    std::unique_ptr<ProgramCopy> copy;
-    Program program;
 };
 
 }  // namespace
 
 TEST_F(WaylandDesktopTest, RunsThroughXWaylandAsOneInstanceWithItsWindowPlacedAndItsTrayIcon) {
-    area = std::make_unique<shelltest::NotificationArea>(*x);
-    ASSERT_TRUE(area->Start()) << "trayer never took the notification area";
+    ASSERT_NO_FATAL_FAILURE(StartNotificationArea());
     ASSERT_TRUE(StartProgram(program, "program.log"));
 
     // An X11 window: the program is an XWayland client, not a Wayland one.
