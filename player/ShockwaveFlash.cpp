@@ -32,6 +32,9 @@
 namespace {
 
 constexpr int kCommandTimeoutMs = 2000;
+// The wait for an answer is counted in ticks, not read off the clock once: a
+// clock that leaps (a faked one, a machine waking) costs one tick, not the wait.
+constexpr int kAnswerTicks = 20;
 // A large title takes longer to unpack before it can tell its frame count:
 // this much more time per MiB (uncompressed), up to kHeaderCountAfterMaxMs.
 constexpr int kHeaderCountPerMiBMs = 1000;
@@ -135,7 +138,7 @@ bool CShockwaveFlash::CreateControl(QWidget* parent, const QRect& rect, int id) 
     WatchForDoubleClicks(m_view);
 
     m_answerTimer = new QTimer(this);
-    m_answerTimer->setSingleShot(true);
+    m_answerTimer->setInterval(kCommandTimeoutMs / kAnswerTicks);
     connect(m_answerTimer, &QTimer::timeout, this, &CShockwaveFlash::OnAnswerTimeout);
     m_headerTimer = new QTimer(this);
     m_headerTimer->setSingleShot(true);
@@ -396,7 +399,8 @@ void CShockwaveFlash::SendNext() {
     m_commands.pop_front();
     m_inFlight = true;
     m_inFlightOutcome = command.outcome;
-    m_answerTimer->start(kCommandTimeoutMs);
+    m_answerTicks = 0;
+    m_answerTimer->start();
     const std::shared_ptr<bool> alive = m_alive;
     const int generation = m_generation;
     m_page->runJavaScript(command.call, [this, alive, generation](const QVariant& answer) {
@@ -431,7 +435,11 @@ void CShockwaveFlash::OnAnswer(int generation, const QVariant& answer) {
 }
 
 void CShockwaveFlash::OnAnswerTimeout() {
-    if (!m_inFlight)
+    if (!m_inFlight) {
+        m_answerTimer->stop();
+        return;
+    }
+    if (++m_answerTicks < kAnswerTicks)
         return;
     qCWarning(lcPlayer) << "movie did not answer in time";
     // A page that hangs is set up afresh for the next movie.

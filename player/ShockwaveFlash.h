@@ -150,6 +150,7 @@ private:
     QWebEngineView* m_view = nullptr;
     RufflePage* m_page = nullptr;
     QTimer* m_answerTimer = nullptr;
+    int m_answerTicks = 0;
     QTimer* m_headerTimer = nullptr;
     QString m_secret;
     QString m_movieToken;
