@@ -250,8 +250,19 @@ TEST_F(ParentsTimeTest, TheFrameMenuAndTheTrayMenuOpenTheCornerAfterSettings) {
     Part().Corner()->close();
     ASSERT_TRUE(testsupport::WaitFor([&] { return Part().Corner() == nullptr; }, 5s));
 
-    // The tray menu's item (its place is checked with the tray's menu) is the same command.
-    dialog->SendCommand(res::ID_TRAY_PARENTS);
+    // The tray menu as the icon's right click shows it: "家长中心" right after
+    // "设置", with the corner's command.
+    std::vector<platform::MenuItem> trayMenu;
+    platform::SetMenuHook([&](const platform::MenuCall& call) {
+        trayMenu = call.menu.Items();
+        return int(res::ID_TRAY_PARENTS);
+    });
+    dialog->OnTrayNotify(136, platform::WM_RBUTTONUP);
+    platform::SetMenuHook({});
+    ASSERT_GE(trayMenu.size(), 2u);
+    EXPECT_EQ(trayMenu[0].text, res::kMenuSettings);
+    EXPECT_EQ(trayMenu[1].id, res::ID_TRAY_PARENTS);
+    EXPECT_EQ(trayMenu[1].text, res::kMenuParents);
     ASSERT_TRUE(testsupport::WaitFor([&] { return Part().Corner() != nullptr; }, 5s));
     Part().Corner()->close();
 }
