@@ -274,7 +274,8 @@ void CShockwaveFlash::OnPageOpened(bool ok) {
 void CShockwaveFlash::StartPendingMovie() {
     if (m_pendingBridgeUrl.isEmpty())
         return;
-    m_page->runJavaScript(PageCall("load", {m_secret, m_generation, m_pendingBridgeUrl}));
+    m_page->runJavaScript(
+        PageCall("load", {m_secret, m_generation, m_pendingBridgeUrl, m_titleUrl}));
     m_pendingBridgeUrl.clear();
 }
 

@@ -102,8 +102,10 @@
     return secret === String(pageSecret);
   }
 
-  function start(gen, url) {
-    replacePlayer(gen);
+  // The title's address comes along so that it is on its way while the new
+  // player starts and runs the bridge.
+  function start(gen, url, titleUrl) {
+    replacePlayer(gen, url, titleUrl);
     movieUrl = url;
     player.ruffle().load({ url, ...kConfig })
       .catch((e) => { if (gen === generation) post({ type: "error", message: String(e) }); });
@@ -197,8 +199,9 @@
     }
   }
 
-  // A new player for every movie: nothing of the one before goes on.
-  function replacePlayer(gen) {
+  // A new player for every movie: nothing of the one before goes on. The
+  // addresses are those of the movie coming next, if one is.
+  function replacePlayer(gen, ...coming) {
     generation = gen;
     movieUrl = "";
     ready = false;
@@ -207,6 +210,7 @@
     paintTold = false;
     counted = false;
     prefix = newCallbackPrefix();
+    window.laloraExpectMovie(...coming);
     player.remove();
     player = createPlayer();
   }
@@ -217,11 +221,11 @@
     // The first call after the page opened or was released gives the page its
     // secret; calls with another are refused. A movie the page started from
     // its address goes on.
-    load(pageSecret, gen, url) {
+    load(pageSecret, gen, url, titleUrl) {
       if (!adopt(pageSecret))
         return false;
       if (gen !== generation || url !== movieUrl)
-        start(gen, url);
+        start(gen, url, titleUrl);
       return true;
     },
     // Ends the movie shown (picture and sound) and shows none.
@@ -260,7 +264,7 @@
   // A movie named in the page's address starts at once.
   const opening = new URLSearchParams(location.search);
   if (opening.has("movie"))
-    start(Number(opening.get("gen")), opening.get("movie"));
+    start(Number(opening.get("gen")), opening.get("movie"), opening.get("title"));
 
   function pollState() {
     reportState();

@@ -48,31 +48,84 @@
     link.href = core;
     document.head.appendChild(link);
   }
+  // Replies asked for before the player gets to them, each taken once.
   const early = new Map();
   const kEarlyKeptMs = 60000;
-  const code = opening.get("code");
-  for (const address of [code && partName.test(code) ? code : null,
-                         opening.get("movie"), opening.get("title")]) {
-    if (!address)
-      continue;
+  function askEarly(address) {
     let href;
     try {
       href = new URL(address, document.baseURI);
     } catch (e) {
-      continue;
+      return null;
     }
-    if (href.origin !== origin || early.has(href.href))
-      continue;
-    const reply = request(href.href, null);
-    // Nobody waits for it yet; nobody may ever, when the movie fails early.
-    reply.catch(() => {});
-    early.set(href.href, reply);
-    setTimeout(() => early.delete(href.href), kEarlyKeptMs);
+    if (href.origin !== origin)
+      return null;
+    if (!early.has(href.href)) {
+      const reply = request(href.href, null);
+      // Nobody waits for it yet; nobody may ever, when the movie fails early.
+      reply.catch(() => {});
+      early.set(href.href, reply);
+      setTimeout(() => { if (early.get(href.href) === reply) early.delete(href.href); },
+                 kEarlyKeptMs);
+    }
+    return { href: href.href, reply: early.get(href.href) };
   }
 
-  // A large body goes out in pieces, as it would come from the network: the
-  // player compiles its code while reading, and a single piece would leave
-  // nothing to do meanwhile.
+  // The player's compiled code is compiled as soon as its bytes are here, not
+  // when the first movie is chosen; the player is handed the compiled module.
+  const compiled = new Map();
+  const code = opening.get("code");
+  if (code && partName.test(code)) {
+    const asked = askEarly(code);
+    if (asked) {
+      const module = asked.reply.then((parts) => WebAssembly.compile(parts.body));
+      module.catch(() => compiled.delete(asked.href));
+      compiled.set(asked.href, module);
+    }
+  }
+  const nativeInstantiateStreaming = WebAssembly.instantiateStreaming;
+  WebAssembly.instantiateStreaming = async (source, imports) => {
+    const response = await source;
+    const module = response && compiled.get(response.url);
+    if (!module)
+      return nativeInstantiateStreaming.call(WebAssembly, response, imports);
+    let ready;
+    try {
+      ready = await module;
+    } catch (e) {
+      // Compiled as it comes instead, which tells the player what failed.
+      return nativeInstantiateStreaming.call(WebAssembly, response, imports);
+    }
+    return { module: ready, instance: await WebAssembly.instantiate(ready, imports) };
+  };
+  // The parts of the movie about to play are asked for early; those of an
+  // earlier movie, never asked for by the player, are dropped.
+  const movieParts = new Set();
+  function expectMovie(addresses) {
+    const wanted = new Set();
+    for (const address of addresses) {
+      const asked = address ? askEarly(String(address)) : null;
+      if (asked)
+        wanted.add(asked.href);
+    }
+    for (const href of movieParts) {
+      if (!wanted.has(href))
+        early.delete(href);
+    }
+    movieParts.clear();
+    wanted.forEach((href) => movieParts.add(href));
+  }
+  expectMovie([opening.get("movie"), opening.get("title")]);
+
+  Object.defineProperty(window, "laloraExpectMovie", {
+    value: (...addresses) => expectMovie(addresses),
+    writable: false,
+    configurable: false,
+  });
+
+  // A large body goes out in pieces, as it would come from the network: code
+  // not compiled early is compiled while it is read, and a single piece would
+  // leave nothing to do meanwhile.
   const kPiece = 1 << 16;
   function chunked(body) {
     if (body.byteLength <= kPiece)
