@@ -4,7 +4,9 @@
 #include "PlayerLog.h"
 
 #include <QCoreApplication>
+#include <QHideEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
@@ -174,6 +176,50 @@ void KeepAsSpare(QWebEngineView* view) {
     Spare() = view;
 }
 
+// A view passed from one control straight to the next, as a title follows a
+// title, is hidden and shown again only in the widgets' terms: its page never
+// learns, so it neither drops its picture nor has to make a new one first.
+// A view nobody takes in the same turn of the event loop is hidden for real.
+class HandOver : public QObject {
+public:
+    static void Begin(QWebEngineView* view, QWidget* keeper) {
+        for (QWidget* widget : WidgetsOf(view))
+            widget->installEventFilter(&Filter());
+        view->hide();
+        view->setParent(keeper);
+        QTimer::singleShot(0, view, [view] { End(view); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    }
+
+private:
+    static HandOver& Filter() {
+        static HandOver filter;
+        return filter;
+    }
+
+    static QList<QWidget*> WidgetsOf(QWebEngineView* view) {
+        return QList<QWidget*>{view} + view->findChildren<QWidget*>();
+    }
+
+    static void End(QWebEngineView* view) {
+        const QList<QWidget*> widgets = WidgetsOf(view);
+        for (QWidget* widget : widgets)
+            widget->removeEventFilter(&Filter());
+        if (Spare() != view)
+            return;
+        // Still here: the page learns now that it is not shown.
+        for (QWidget* widget : widgets) {
+            QHideEvent hidden;
+            QCoreApplication::sendEvent(widget, &hidden);
+        }
+        view->setParent(nullptr);
+    }
+};
+
 QWebEngineView* NewView() {
     auto* view = new QWebEngineView;
     view->setContextMenuPolicy(Qt::NoContextMenu);
@@ -199,8 +245,14 @@ QWebEngineView* Take() {
 void Give(QWebEngineView* view, bool answering) {
     if (!view)
         return;
-    view->hide();
-    view->setParent(nullptr);
+    QWidget* control = view->parentWidget();
+    QWidget* keeper = control ? control->parentWidget() : nullptr;
+    if (answering && !Spare() && keeper) {
+        HandOver::Begin(view, keeper);
+    } else {
+        view->hide();
+        view->setParent(nullptr);
+    }
     // A page that hangs is no use to anyone; its engine process goes with it.
     if (!answering) {
         view->deleteLater();
