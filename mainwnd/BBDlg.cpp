@@ -165,6 +165,7 @@ bool CBBDlg::OnInitDialog() {
     m_links.Start();
     platform::trace::Mark("tray icon, copy-data channel, link list started");
     m_timers.SetTimer(IDT_STARTUP, kStartupDelayMs);
+    QTimer::singleShot(0, this, [] { PanelHost::PrepareMoviePage(); });
     // The parents' time: it watches the pages and the player the panels create,
     // may hold a title back, and is reached from both menus after "设置".
     m_parents =

@@ -137,6 +137,10 @@ void PanelHost::CreateAtStartup() {
     ResetMoviePanel();
 }
 
+void PanelHost::PrepareMoviePage() {
+    CShockwaveFlash::PrepareFirstPage();
+}
+
 void PanelHost::ShowFor(ViewMode mode) {
     for (const PanelRule& rule : kPanelRules) {
         if (rule.mode != mode)

@@ -57,6 +57,9 @@ public:
     // The start-up tick's panels: each created unless a quick first click did
     // already; the ad page shown, the player and the movie panel hidden.
     void CreateAtStartup();
+    // Opens the page the first title plays in before the start-up tick: the
+    // player's code is fetched and compiled while the window is looked at.
+    static void PrepareMoviePage();
 
     // What `mode` shows on the right-hand side.
     void ShowFor(ViewMode mode);
