@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -335,6 +338,66 @@ TEST(HeaderTimelineTest, CountsFramesByTheTimePlayed) {
     }
     timeline.End();
     EXPECT_FALSE(timeline.IsOn());
+}
+
+// The player's panel inside its window, as the program has it: a title that
+// follows a title gets a new control, which takes the old one's view over.
+class FlashHandOver : public FlashFixture, public ::testing::Test {
+protected:
+    FlashHandOver() {
+        m_panel->setGeometry(0, 0, 400, 300);
+        m_panel->show();
+    }
+
+    std::unique_ptr<CShockwaveFlash> NewControlOnPanel() {
+        auto flash = std::make_unique<CShockwaveFlash>();
+        EXPECT_TRUE(flash->CreateControl(m_panel, QRect(0, 0, 400, 300), 1000));
+        return flash;
+    }
+
+    QWebEngineView* View() const { return m_flash->findChild<QWebEngineView*>(); }
+
+    static std::string RunInPage(QWebEnginePage* page, const QString& script) {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        page->runJavaScript(script, [result](const QVariant& v) { *result = v; });
+        WaitFor([&] { return result->has_value(); }, 10s);
+        return result->value_or(QVariant()).toString().toStdString();
+    }
+
+    QWidget* m_panel = new QWidget(&m_host);
+};
+
+TEST_F(FlashHandOver, TheNextControlTakesTheViewOverWithoutItsPageEverHidden) {
+    m_flash = NewControlOnPanel();
+    ASSERT_TRUE(LoadAndWait(WriteMovie("first.swf", swf::MovieOptions{}), 60));
+    QWebEnginePage* page = View()->page();
+    RunInPage(page, "window.laloraHides = 0; document.addEventListener('visibilitychange', "
+                    "() => { if (document.hidden) ++window.laloraHides; }); true");
+    // The old control goes and the new one comes in the same turn, as the
+    // player's next title has it.
+    m_flash.reset();
+    m_flash = NewControlOnPanel();
+    swf::MovieOptions second;
+    second.frameCount = 90;
+    ASSERT_TRUE(LoadAndWait(WriteMovie("second.swf", second), 90));
+    ASSERT_EQ(View()->page(), page);
+    EXPECT_EQ(RunInPage(page, "String(window.laloraHides)"), "0");
+    EXPECT_TRUE(View()->isVisible());
+    EXPECT_TRUE(Advances());
+}
+
+TEST_F(FlashHandOver, AViewNobodyTakesIsHiddenFromItsPage) {
+    m_flash = NewControlOnPanel();
+    ASSERT_TRUE(LoadAndWait(WriteMovie("movie.swf", swf::MovieOptions{}), 60));
+    QPointer<QWebEngineView> view = View();
+    QWebEnginePage* page = view->page();
+    EXPECT_EQ(RunInPage(page, "document.visibilityState"), "visible");
+    m_flash.reset();
+    EXPECT_TRUE(WaitFor(
+        [&] { return RunInPage(page, "document.visibilityState") == "hidden"; }, 10s));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->parentWidget(), nullptr);
+    EXPECT_FALSE(view->isVisible());
 }
 
 // Without a control every call returns at once and raises nothing, so that the
