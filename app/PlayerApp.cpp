@@ -117,13 +117,14 @@ bool CPlayerApp::InitInstance() {
     if (!ClaimSingleInstance())
         return false;
     platform::trace::Mark("single instance claimed");
-    StartSkinEngine();
-    platform::trace::Mark("skin engine started");
     g_strUserId.clear();
     if (!g_pPfcSystem)
         g_pPfcSystem = new CQoPfcSystem;
-
     const store::CatalogueFile catalogue = UserCatalogue();
+    // Its key is stretched beside the skin's start and the window's making.
+    store::CatalogueSession::PrepareToOpen(catalogue);
+    StartSkinEngine();
+    platform::trace::Mark("skin engine started");
     CBBDlg mainWindow(catalogue);
     platform::trace::Mark("main window made (cache folder, link list asked for)");
     SavedColours colours;

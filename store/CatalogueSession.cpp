@@ -35,6 +35,10 @@ std::optional<CatalogueSession> CatalogueSession::Open(const CatalogueFile& file
     return CatalogueSession(std::move(*connection), file.UserId());
 }
 
+void CatalogueSession::PrepareToOpen(const CatalogueFile& file) {
+    Connection::PrepareToOpen(file.Path(), kCatalogueKey);
+}
+
 CatalogueSession::CatalogueSession(Connection connection, std::string userId)
     : m_connection(std::move(connection)), m_userId(std::move(userId)) {}
 

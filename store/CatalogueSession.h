@@ -72,6 +72,9 @@ public:
     // One action's connection to the catalogue; nothing when the file is
     // missing or this key does not read it (the caller tells the user).
     static std::optional<CatalogueSession> Open(const CatalogueFile& file);
+    // Starts the slow part of the first Open (the key's stretching) on a
+    // thread of its own, while the program does other work.
+    static void PrepareToOpen(const CatalogueFile& file);
 
     // Catalogue tree: the classes of a content type ("1" … "4"), then the
     // titles of each class. Rows in table order.

@@ -49,6 +49,11 @@ std::optional<Connection> Connection::OpenExisting(const std::string& path, cons
     return Connection(std::move(db));
 }
 
+void Connection::PrepareToOpen(const std::string& path, const char* key) {
+    if (platform::FindFile(path))
+        CDbQoLite::PrepareKey(path.c_str(), key);
+}
+
 std::optional<Connection> Connection::OpenFile(const std::filesystem::path& file, const char* key,
                                                bool create) {
     const QString shown = QString::fromStdString(file.string());

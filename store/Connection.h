@@ -21,6 +21,8 @@ public:
     // will not open or is no file this key reads (empty, cut short, random
     // bytes, another key, unencrypted). Never creates a file.
     static std::optional<Connection> OpenExisting(const std::string& path, const char* key);
+    // Readies the key for a later OpenExisting of the file on a thread of its own.
+    static void PrepareToOpen(const std::string& path, const char* key);
     // The file at `file` opened read-write (read-only when the file allows no
     // more) with `key`; made, empty, when missing and `create` is set. Nothing
     // when it will not open or, for a file that was there, the key does not

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,31 +36,41 @@ constexpr int kKeyBytes = 32;
 // anew each time (tens of milliseconds, in the middle of a click on a title).
 // The stretched key is kept per key and file salt and handed to the codec as
 // a raw key ("x'…'"), which it takes as it is. Empty when the file has no
-// salt yet: the codec stretches the key itself.
-std::string StretchedKey(const std::string& path, const char* key) {
-    std::array<char, kSaltBytes> salt{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(salt.data(), kSaltBytes))
+// salt yet (or the stretching failed): the codec stretches the key itself.
+std::string Stretch(const std::string& key, const std::string& salt) {
+    std::array<unsigned char, kKeyBytes> bytes{};
+    if (PKCS5_PBKDF2_HMAC_SHA1(key.data(), static_cast<int>(key.size()),
+                               reinterpret_cast<const unsigned char*>(salt.data()), kSaltBytes,
+                               kStretchRounds, kKeyBytes, bytes.data()) != 1)
         return {};
-    static std::mutex mutex;
-    static std::map<std::pair<std::string, std::string>, std::string> stretched;
-    const std::lock_guard lock(mutex);
-    std::string& raw = stretched[{key, std::string(salt.data(), kSaltBytes)}];
-    if (raw.empty()) {
-        std::array<unsigned char, kKeyBytes> bytes{};
-        if (PKCS5_PBKDF2_HMAC_SHA1(key, static_cast<int>(std::strlen(key)),
-                                   reinterpret_cast<const unsigned char*>(salt.data()), kSaltBytes,
-                                   kStretchRounds, kKeyBytes, bytes.data()) != 1)
-            return {};
-        static const char* const hex = "0123456789ABCDEF";
-        raw = "x'";
-        for (unsigned char byte : bytes) {
-            raw += hex[byte >> 4];
-            raw += hex[byte & 15];
-        }
-        raw += '\'';
+    static const char* const hex = "0123456789ABCDEF";
+    std::string raw = "x'";
+    for (unsigned char byte : bytes) {
+        raw += hex[byte >> 4];
+        raw += hex[byte & 15];
     }
+    raw += '\'';
     return raw;
+}
+
+// The stretched key of the file at `encodedPath`, made the way `policy` says
+// unless it is made or being made already.
+std::shared_future<std::string> StretchedKey(const std::string& encodedPath, const char* key,
+                                             std::launch policy) {
+    std::string salt(kSaltBytes, '\0');
+    std::ifstream file(encodedPath, std::ios::binary);
+    if (!file.read(salt.data(), kSaltBytes)) {
+        std::promise<std::string> none;
+        none.set_value({});
+        return none.get_future().share();
+    }
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::shared_future<std::string>> stretched;
+    const std::lock_guard lock(mutex);
+    std::shared_future<std::string>& slot = stretched[{key, salt}];
+    if (!slot.valid())
+        slot = std::async(policy, Stretch, std::string(key), salt).share();
+    return slot;
 }
 
 }  // namespace
@@ -159,8 +170,14 @@ bool CDbQoLite::Open(const char* path, const char* key) {
     // Never creates a file: the catalogue is installed, and a path that vanished
     // after the caller's existence test must not leave an empty database behind.
     const std::string encoded = CQocodeApp().PathEncode(m_path);
-    const std::string raw = key ? StretchedKey(encoded, key) : std::string();
+    const std::string raw =
+        key ? StretchedKey(encoded, key, std::launch::deferred).get() : std::string();
     return OpenWithFlags(encoded, raw.empty() ? key : raw.c_str(), SQLITE_OPEN_READWRITE);
+}
+
+void CDbQoLite::PrepareKey(const char* path, const char* key) {
+    if (path && key)
+        StretchedKey(CQocodeApp().PathEncode(path), key, std::launch::async);
 }
 
 bool CDbQoLite::OpenNative(const std::string& nativePath, const char* key, bool create) {

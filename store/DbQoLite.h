@@ -63,6 +63,9 @@ public:
     // Opens the file (a program path) and applies the key. Runs no query: a key
     // that does not fit shows only when the first statement fails.
     bool Open(const char* path, const char* key);
+    // Starts stretching the key for the file (a program path) on a thread of
+    // its own: the next Open of it finds the key ready, or waits for the rest.
+    static void PrepareKey(const char* path, const char* key);
     // The same for a path as the file system spells it (UTF-8), made when
     // missing if `create` is set; ":memory:" opens a private database in memory.
     bool OpenNative(const std::string& nativePath, const char* key, bool create);
