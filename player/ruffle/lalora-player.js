@@ -42,6 +42,23 @@
     logLevel: "error",
   };
 
+  // Ruffle tries its GPU renderers in turn before its plain canvas one, each
+  // a round trip to the GPU process that fails the same way every time where
+  // WebGL is not offered (a blocklisted or missing graphics driver): such a
+  // page asks every player for the canvas at once.
+  const kRendererHint = (() => {
+    if (navigator.gpu)
+      return {};
+    const canvas = document.createElement("canvas");
+    const gl = canvas.getContext("webgl2") || canvas.getContext("webgl");
+    if (!gl)
+      return { preferredRenderer: "canvas" };
+    const lose = gl.getExtension("WEBGL_lose_context");
+    if (lose)
+      lose.loseContext();
+    return {};
+  })();
+
   // Taken before any player code runs.
   const log = console.log.bind(console);
   const stringify = JSON.stringify;
@@ -107,7 +124,7 @@
   function start(gen, url, titleUrl) {
     replacePlayer(gen, url, titleUrl);
     movieUrl = url;
-    player.ruffle().load({ url, ...kConfig })
+    player.ruffle().load({ url, ...kConfig, ...kRendererHint })
       .catch((e) => { if (gen === generation) post({ type: "error", message: String(e) }); });
     initialise(gen, performance.now());
   }
