@@ -1,6 +1,8 @@
 // Prints what the cache keeper costs on folders of 2,000 and 5,000 titles:
 // measuring (size, count, the list least recently played first) and one
 // eviction that removes the least recently played title. Asserts nothing.
+#include "BenchSupport.h"
+
 #include "cache/CacheKeeper.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,15 +20,6 @@ namespace fs = std::filesystem;
 constexpr int kRuns = 20;
 constexpr std::size_t kTitleBytes = 4096;
 
-template <typename F>
-double Milliseconds(F&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double, std::milli> spent =
-        std::chrono::steady_clock::now() - start;
-    return spent.count();
-}
-
 void Measure(int titles) {
     const testsupport::ScratchDir folder;
     const auto now = fs::file_time_type::clock::now();
@@ -37,11 +30,11 @@ void Measure(int titles) {
     }
     CacheKeeper keeper(folder.ProgramPath());
     std::uint64_t size = 0;
-    const double sizeMs = Milliseconds([&] {
+    const double sizeMs = bench::Milliseconds([&] {
         for (int run = 0; run < kRuns; ++run)
             size = keeper.Size();
     });
-    const double entriesMs = Milliseconds([&] {
+    const double entriesMs = bench::Milliseconds([&] {
         for (int run = 0; run < kRuns; ++run)
             keeper.Entries();
     });
@@ -52,7 +45,7 @@ void Measure(int titles) {
         const fs::path extra = folder.Path() / ("extra " + std::to_string(run) + ".swf");
         testsupport::WriteFile(extra, std::string(kTitleBytes, 'x'));
         keeper.SetCap(size);
-        evictMs += Milliseconds([&] { removed += keeper.EvictToCap(folder.ProgramPath() + "x"); });
+        evictMs += bench::Milliseconds([&] { removed += keeper.EvictToCap(folder.ProgramPath() + "x"); });
     }
     std::printf("%d titles of %zu bytes, %d runs each\n", titles, kTitleBytes, kRuns);
     std::printf("  size and count (one scan):         %8.2f ms\n", sizeMs / kRuns);

@@ -3,6 +3,8 @@
 // history, the code's hash, one tick of the keeper, and the process's CPU time
 // while a title "plays" with rules set beside without them and beside nothing
 // at all. Asserts nothing. Optional argument: seconds per CPU run (default 20).
+#include "ParentsHistory.h"
+
 #include "player/playtime/Clock.h"
 #include "player/playtime/FakeClock.h"
 #include "player/playtime/TimeKeeper.h"
@@ -48,21 +50,6 @@ double CpuMilliseconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-void FillHistory(store::ParentsStore& parents) {
-    for (int back = 0; back < kDays; ++back) {
-        const QDate day = kToday.addDays(-back);
-        std::vector<store::TitlePlayDelta> titles;
-        for (int t = 0; t < kTitles; ++t)
-            titles.push_back({day, "儿歌第" + std::to_string(t) + "首", "儿歌", 60 + t * 7,
-                              1 + t % 3, day.startOfDay(Qt::UTC).addSecs(3600 + t)});
-        parents.SaveUsage({{day, 1800}}, titles, kToday);
-        parents.Log({{day.startOfDay(Qt::UTC).addSecs(7200), day},
-                     store::ParentsEventKind::ExtraTime,
-                     5,
-                     {}});
-    }
-}
-
 // CPU time of the process over `seconds` of real time in the event loop.
 double CpuWhile(int seconds, const std::function<void()>& setUp) {
     setUp();
@@ -80,7 +67,7 @@ int main(int argc, char** argv) {
     testsupport::ScratchDir scratch;
     {
         store::ParentsStore parents(scratch.Path());
-        FillHistory(parents);
+        bench::FillParentsHistory(parents, kToday, kDays, kTitles);
         store::WeekRules rules;
         for (store::DayRules& day : rules.days) {
             day.budgetOn = true;

@@ -3,6 +3,9 @@
 // built and shown (every page reads its data), the 记录 page shown and drawn
 // with its charts, the 缓存 page's look at the folder. Asserts nothing.
 // Runs offscreen unless a display is named.
+#include "BenchSupport.h"
+#include "ParentsHistory.h"
+
 #include "cache/CacheKeeper.h"
 #include "settings/parents/CachePage.h"
 #include "settings/parents/ParentsCorner.h"
@@ -29,30 +32,6 @@ constexpr int kCachedTitles = 5000;
 constexpr int kRuns = 10;
 const QDate kToday(2024, 6, 30);
 
-template <typename F>
-double Milliseconds(F&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double, std::milli> spent =
-        std::chrono::steady_clock::now() - start;
-    return spent.count();
-}
-
-void FillHistory(store::ParentsStore& parents) {
-    for (int back = 0; back < kDays; ++back) {
-        const QDate day = kToday.addDays(-back);
-        std::vector<store::TitlePlayDelta> titles;
-        for (int t = 0; t < kTitles; ++t)
-            titles.push_back({day, "儿歌第" + std::to_string(t) + "首", "儿歌", 60 + t * 7,
-                              1 + t % 3, day.startOfDay(Qt::UTC).addSecs(3600 + t)});
-        parents.SaveUsage({{day, 1800 + back * 20}}, titles, kToday);
-        parents.Log({{day.startOfDay(Qt::UTC).addSecs(7200), day},
-                     store::ParentsEventKind::ExtraTime,
-                     5,
-                     {}});
-    }
-}
-
 void FillCache(const fs::path& folder) {
     const auto now = fs::file_time_type::clock::now();
     for (int i = 0; i < kCachedTitles; ++i) {
@@ -72,7 +51,7 @@ int main(int argc, char** argv) {
     testsupport::ScratchDir data;
     testsupport::ScratchDir cache;
     store::ParentsStore parents(data.Path());
-    FillHistory(parents);
+    bench::FillParentsHistory(parents, kToday, kDays, kTitles, 20);
     FillCache(cache.Path());
     CacheKeeper keeper(cache.ProgramPath());
     const auto now = [] {
@@ -82,7 +61,7 @@ int main(int argc, char** argv) {
 
     double cornerMs = 0;
     for (int run = 0; run < kRuns; ++run) {
-        cornerMs += Milliseconds([&] {
+        cornerMs += bench::Milliseconds([&] {
             parents::ParentsCorner corner(parents, now, &keeper);
             corner.show();
             QApplication::processEvents();
@@ -94,7 +73,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         parents::RecordPage page(parents, now);
         page.resize(620, 560);
-        recordMs += Milliseconds([&] {
+        recordMs += bench::Milliseconds([&] {
             page.show();
             page.grab();  // laid out and drawn, charts included
         });
@@ -103,7 +82,7 @@ int main(int argc, char** argv) {
 
     double cacheMs = 0;
     for (int run = 0; run < kRuns; ++run) {
-        cacheMs += Milliseconds([&] {
+        cacheMs += bench::Milliseconds([&] {
             parents::CachePage page(parents, keeper);
             page.resize(620, 560);
             page.show();
