@@ -212,6 +212,7 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& gbkPath) {
     m_headerFrames = 0;
     EndCommands(QStringLiteral("the movie was replaced"));
     m_pendingBridgeUrl.clear();
+    m_pendingBridgeData.clear();
     m_titleUrl.clear();
     ForgetMovie();
     bool prepared = false;
@@ -249,8 +250,11 @@ bool CShockwaveFlash::PrepareMovie(const std::string& gbkPath) {
     m_movieToken = urls.token;
     const swf::Bytes bridge =
         swf::WriteBridge(*info, urls.title.toString(QUrl::FullyEncoded).toStdString());
-    moviesandbox::SetBridge(urls.token, QByteArray(reinterpret_cast<const char*>(bridge.data()),
-                                                   static_cast<qsizetype>(bridge.size())));
+    const QByteArray bridgeBytes(reinterpret_cast<const char*>(bridge.data()),
+                                 static_cast<qsizetype>(bridge.size()));
+    // A page opened for this movie asks for the bridge by its address.
+    moviesandbox::SetBridge(urls.token, bridgeBytes);
+    m_pendingBridgeData = QString::fromLatin1(bridgeBytes.toBase64());
     m_pendingBridgeUrl = urls.bridge.toString(QUrl::FullyEncoded);
     m_titleUrl = urls.title.toString(QUrl::FullyEncoded);
     return true;
@@ -275,8 +279,10 @@ void CShockwaveFlash::StartPendingMovie() {
     if (m_pendingBridgeUrl.isEmpty())
         return;
     m_page->runJavaScript(
-        PageCall("load", {m_secret, m_generation, m_pendingBridgeUrl, m_titleUrl}));
+        PageCall("load",
+                 {m_secret, m_generation, m_pendingBridgeUrl, m_titleUrl, m_pendingBridgeData}));
     m_pendingBridgeUrl.clear();
+    m_pendingBridgeData.clear();
 }
 
 void CShockwaveFlash::OnPageMessage(const QString& json) {

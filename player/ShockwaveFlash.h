@@ -159,6 +159,10 @@ private:
     bool m_pageBroken = false;
     int m_generation = 0;
     QString m_pendingBridgeUrl;
+    // The bridge's bytes (base64) go with the load: the player starts a movie
+    // handed over as bytes at once, one named by its address only a frame
+    // after its request has been answered (on this thread).
+    QString m_pendingBridgeData;
     QString m_titleUrl;
     std::deque<Command> m_commands;  // not sent yet
     std::shared_ptr<Outcome> m_inFlightOutcome;

@@ -119,12 +119,26 @@
     return secret === String(pageSecret);
   }
 
+  // The bridge's bytes (base64), when the host hands them over with the
+  // load; null when they are not valid base64.
+  function bridgeBytes(data) {
+    try {
+      return Uint8Array.from(atob(String(data)), (c) => c.charCodeAt(0)).buffer;
+    } catch (e) {
+      return null;
+    }
+  }
+
   // The title's address comes along so that it is on its way while the new
-  // player starts and runs the bridge.
-  function start(gen, url, titleUrl) {
-    replacePlayer(gen, url, titleUrl);
+  // player starts and runs the bridge. A bridge handed over as bytes runs its
+  // first frame as soon as the player is made; one named by its address
+  // (`url`, which names the movie either way) is asked for first.
+  function start(gen, url, titleUrl, bridgeData) {
+    const data = bridgeData ? bridgeBytes(bridgeData) : null;
+    replacePlayer(gen, data ? null : url, titleUrl);
     movieUrl = url;
-    player.ruffle().load({ url, ...kConfig, ...kRendererHint })
+    const source = data ? { data, swfFileName: "bridge.swf" } : { url };
+    player.ruffle().load({ ...source, ...kConfig, ...kRendererHint })
       .catch((e) => { if (gen === generation) post({ type: "error", message: String(e) }); });
     initialise(gen, performance.now());
   }
@@ -238,11 +252,11 @@
     // The first call after the page opened or was released gives the page its
     // secret; calls with another are refused. A movie the page started from
     // its address goes on.
-    load(pageSecret, gen, url, titleUrl) {
+    load(pageSecret, gen, url, titleUrl, bridgeData) {
       if (!adopt(pageSecret))
         return false;
       if (gen !== generation || url !== movieUrl)
-        start(gen, url, titleUrl);
+        start(gen, url, titleUrl, bridgeData);
       return true;
     },
     // Ends the movie shown (picture and sound) and shows none.
