@@ -5,6 +5,7 @@
 #include "PlayerApp.h"
 
 #include "download/TitleFetcher.h"
+#include "platform/Composition.h"
 #include "platform/Trace.h"
 #include "player/ShockwaveFlash.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     // the end of the main window's run ends the program, nothing else.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::trace::Mark("application made");
+    platform::ChooseComposition();
+    platform::trace::Mark("composition chosen");
 
     CPlayerApp theApp;
     theApp.InitInstance();

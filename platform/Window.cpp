@@ -1,5 +1,6 @@
 #include "Window.h"
 
+#include "Composition.h"
 #include "Gbk.h"
 #include "ModalLoops.h"
 #include "X11InstanceMark.h"
@@ -109,7 +110,7 @@ QRect WorkArea(const QWidget* window) {
 
 void ComposeWithOpenGl(QWidget* window) {
     const QString platformName = QGuiApplication::platformName();
-    if (!window || platformName == QLatin1String("offscreen") ||
+    if (!window || ComposesInSoftware() || platformName == QLatin1String("offscreen") ||
         platformName == QLatin1String("minimal"))
         return;
     static const QString kMarkerName = QStringLiteral("lalora_opengl_composition");

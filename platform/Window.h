@@ -39,7 +39,8 @@ QRect WorkArea(const QWidget* window = nullptr);
 // its first page shows, by giving it a new native window: it blinks, and the
 // window manager takes it for a new window (a new taskbar entry, the focus
 // taken back). Call it before the window is created; where the platform
-// draws no real windows it does nothing.
+// draws no real windows, or windows are composed in software
+// (ChooseComposition), it does nothing.
 void ComposeWithOpenGl(QWidget* window);
 
 // Window properties. On an X11 display a property of a top-level window is
