@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -42,8 +43,11 @@ bool ActivateRunningInstance() {
     return true;
 }
 
+constexpr std::array<const char*, 3> kSkinFolders = {"Themes/Vantri", "Themes/VantriBB",
+                                                      "Themes/changeskin"};
+
 void StartSkinEngine() {
-    for (const char* folder : {"Themes/Vantri", "Themes/VantriBB", "Themes/changeskin"})
+    for (const char* folder : kSkinFolders)
         SkinDLL_LoadSkinResourceFromFolder(folder, kSkinPackagePassword);
     SkinDLL_Menu_EnableSkin(1);
     SkinDLL_EnableHookSkin(1);
@@ -107,6 +111,13 @@ bool CPlayerApp::ClaimSingleInstance() {
     qCWarning(lcApp) << "the starting instance showed no window in time";
     m_nExitCode = kExitInstanceNotShown;
     return false;
+}
+
+void CPlayerApp::PrepareStart() {
+    SkinDLL_ReadSkinResourcesAhead(kSkinFolders, kSkinPackagePassword);
+    if (!g_pPfcSystem)
+        g_pPfcSystem = new CQoPfcSystem;
+    store::CatalogueSession::PrepareToOpen(UserCatalogue());
 }
 
 bool CPlayerApp::InitInstance() {

@@ -18,6 +18,10 @@ store::CatalogueFile UserCatalogue();
 
 class CPlayerApp {
 public:
+    // Starts what InitInstance would wait for, each on a thread of its own,
+    // while the application object is made: the skin read and the
+    // catalogue's key stretched. InitInstance takes what they made.
+    static void PrepareStart();
     // Always false: when it returns the process ends (there is no loop of its own).
     bool InitInstance();
     // The process's exit code.

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     // The embedded browser's process-wide settings exist only before the
     // application object does.
     ConfigureWebEngineProcess();
+    CPlayerApp::PrepareStart();
     std::vector<std::string> qtArguments =
         QtArguments({argv, argv + argc}, CurrentDisplayEnvironment());
     std::vector<char*> qtArgv;

@@ -5,6 +5,9 @@
 
 #include <QTreeWidget>
 
+#include <string>
+#include <vector>
+
 namespace {
 std::string Text(const char* s) {
     return s ? std::string(s) : std::string();
@@ -14,6 +17,13 @@ std::string Text(const char* s) {
 int SkinDLL_LoadSkinResourceFromFolder(const char* folder, const char* password) {
     SkinState::Instance().AddFolder(Text(folder));
     return SkinEngine::Instance().LoadPackage(Text(folder), Text(password)) ? 1 : 0;
+}
+
+void SkinDLL_ReadSkinResourcesAhead(std::span<const char* const> folders, const char* password) {
+    std::vector<std::string> named;
+    for (const char* folder : folders)
+        named.push_back(Text(folder));
+    SkinEngine::ReadPackagesAhead(named, Text(password));
 }
 
 int SkinDLL_Menu_EnableSkin(int enable) {

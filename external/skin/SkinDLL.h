@@ -3,6 +3,8 @@
 // callers ignore every result.
 #include <QtGlobal>
 
+#include <span>
+
 class QWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -21,6 +23,10 @@ inline constexpr unsigned WM_SKIN_ITEM_CLICK = 6324;
 inline constexpr const char* kSkinPackagePassword = "8QUENTARMOLD";
 
 int SkinDLL_LoadSkinResourceFromFolder(const char* folder, const char* password);
+// Starts reading the packages in the folders on a thread of its own, for the
+// SkinDLL_LoadSkinResourceFromFolder calls that name them to take; callable
+// before the application object exists. Once per process.
+void SkinDLL_ReadSkinResourcesAhead(std::span<const char* const> folders, const char* password);
 int SkinDLL_Menu_EnableSkin(int enable);
 int SkinDLL_EnableHookSkin(int enable);
 int SkinDLL_SetHSB(int hue, int saturation, int brightness);

@@ -61,6 +61,14 @@ SkinEngine::SkinEngine() {
     connect(&SkinState::Instance(), &SkinState::Changed, this, &SkinEngine::OnChanged);
 }
 
+void SkinEngine::ReadPackagesAhead(const std::vector<std::string>& folders,
+                                   const std::string& password) {
+    std::vector<SkinLibrary::Source> packages;
+    for (const std::string& folder : folders)
+        packages.push_back({PackagePath(folder), password});
+    SkinLibrary::ReadAhead(std::move(packages));
+}
+
 bool SkinEngine::LoadPackage(const std::string& folder, const std::string& password) {
     return m_library.LoadPackage(PackagePath(folder), password);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QTreeView;
@@ -27,6 +28,10 @@ public:
     // `folder`: a program path (GBK), '\' or '/' separated, relative ones
     // taken from the executable's folder.
     bool LoadPackage(const std::string& folder, const std::string& password);
+    // Reads the packages ahead for LoadPackage (SkinLibrary::ReadAhead); needs
+    // no engine and no application object.
+    static void ReadPackagesAhead(const std::vector<std::string>& folders,
+                                  const std::string& password);
     const SkinLibrary& Library() const { return m_library; }
 
     // Starts drawing `widget` from the element SkinState holds for it.

@@ -55,6 +55,18 @@ struct SkinElement {
 
 class SkinLibrary {
 public:
+    using Elements = std::map<std::string, SkinElement>;
+    struct Source {
+        std::filesystem::path folder;
+        std::string password;
+    };
+
+    // Reads the packages, in order, on a thread of its own, for the
+    // LoadPackage calls that name them to take instead of reading again (the
+    // start reads its skin while the rest of the program gets ready). Once:
+    // later calls are ignored. Needs no application object.
+    static void ReadAhead(std::vector<Source> packages);
+
     // Adds the package's elements (later packages override earlier names).
     // Returns false and adds nothing when the folder, the index, its seal or a
     // file digest is wrong.
@@ -62,5 +74,5 @@ public:
     const SkinElement* Find(const std::string& name) const;
 
 private:
-    std::map<std::string, SkinElement> m_elements;
+    Elements m_elements;
 };
