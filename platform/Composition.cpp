@@ -32,16 +32,16 @@ QByteArray OpenGlRenderer() {
     return renderer;
 }
 
-// Mesa's and Chromium's rasterizers: OpenGL drawn by the processor.
-bool IsDrawnBySoftware(const QByteArray& renderer) {
+}  // namespace
+
+bool OpenGlDrawnBySoftware() {
     static constexpr std::array<const char*, 4> kSoftwareRenderers = {
         "llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"};
+    const QByteArray renderer = OpenGlRenderer();
     return renderer.isEmpty() ||
            std::any_of(kSoftwareRenderers.begin(), kSoftwareRenderers.end(),
                        [&renderer](const char* name) { return renderer.contains(name); });
 }
-
-}  // namespace
 
 void ChooseComposition() {
     const QString platformName = QGuiApplication::platformName();
@@ -50,7 +50,7 @@ void ChooseComposition() {
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ||
         !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         return;
-    if (!IsDrawnBySoftware(OpenGlRenderer()))
+    if (!OpenGlDrawnBySoftware())
         return;
     InSoftware() = true;
     // The pages' engine follows: it draws them in software too.

@@ -16,4 +16,8 @@ void ChooseComposition();
 // Whether ChooseComposition chose software.
 bool ComposesInSoftware();
 
+// Whether this display's OpenGL is drawn by the processor (Mesa's or
+// Chromium's rasterizers), or no OpenGL context can be made at all.
+bool OpenGlDrawnBySoftware();
+
 }  // namespace platform

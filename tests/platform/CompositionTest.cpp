@@ -6,11 +6,8 @@
 #include "platform/Window.h"
 #include "tests/support/TestSupport.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPixmap>
 #include <QQuickWindow>
@@ -22,31 +19,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstring>
-#include <memory>
-
 namespace {
 
 using namespace std::chrono_literals;
 
-bool OpenGlDrawnBySoftware() {
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface))
-        return true;
-    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    const QByteArray renderer(name ? name : "");
-    context.doneCurrent();
-    return renderer.contains("llvmpipe") || renderer.contains("softpipe");
-}
-
 TEST(Composition, AWindowWithAPageIsComposedInSoftwareWhereOpenGlIsDrawnBySoftware) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "no X display";
-    if (!OpenGlDrawnBySoftware())
+    if (!platform::OpenGlDrawnBySoftware())
         GTEST_SKIP() << "a graphics card draws OpenGL here";
 
     platform::ChooseComposition();
@@ -76,19 +56,3 @@ TEST(Composition, AWindowWithAPageIsComposedInSoftwareWhereOpenGlIsDrawnBySoftwa
 }
 
 }  // namespace
-
-// A real X display when there is one.
-int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-    ::testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
-    std::unique_ptr<QApplication> app;
-    if (!listing)
-        app = std::make_unique<QApplication>(argc, argv);
-    return RUN_ALL_TESTS();
-}

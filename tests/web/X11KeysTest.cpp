@@ -7,7 +7,7 @@
 #include "web/CustomControlSite.h"
 #include "web/WebBrowser2.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -115,21 +113,3 @@ TEST(X11Keys, HeldKeysOnTheKeyboardDecideWhatReachesThePage) {
 }
 
 }  // namespace
-
-// The tests' own entry: a real X display when there is one.
-int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-    ::testing::InitGoogleTest(&argc, argv);
-    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
-    qputenv("QT_QPA_PLATFORM", display ? "xcb" : "offscreen");
-    // No GPU on a virtual display either.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--disable-gpu"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --disable-gpu");
-    std::unique_ptr<QApplication> app;
-    if (!listing)
-        app = std::make_unique<QApplication>(argc, argv);
-    return RUN_ALL_TESTS();
-}
