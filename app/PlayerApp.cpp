@@ -132,7 +132,8 @@ bool CPlayerApp::InitInstance() {
     if (!g_pPfcSystem)
         g_pPfcSystem = new CQoPfcSystem;
     const store::CatalogueFile catalogue = UserCatalogue();
-    // Its key is stretched beside the skin's start and the window's making.
+    // Its key is stretched beside the skin's start and the window's making
+    // (already under way when PrepareStart ran: this finds it so).
     store::CatalogueSession::PrepareToOpen(catalogue);
     StartSkinEngine();
     platform::trace::Mark("skin engine started");
